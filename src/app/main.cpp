@@ -1,0 +1,2 @@
+// Entry point of the citymissions program.
+int main() { return 0; }

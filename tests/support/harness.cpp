@@ -1,0 +1,1 @@
+// Test harness: shared helpers for stepping the engine in tests.
