@@ -2,6 +2,7 @@
 #include "platform/desktop_host.h"
 
 #include "platform/json_reader.h"
+#include "platform/log.h"
 
 #include <fmt/format.h>
 
@@ -62,7 +63,7 @@ DesktopHost DesktopHost::Parse(std::string_view text, const std::string& source)
   if (!config.is_object()) Fail(source, "must be a JSON object");
 
   static const char* const knownKeys[] = {"receiver",   "rewardedVideo", "answerDelay", "channel",
-                                          "policyText", "nativeAd",      "iconAd"};
+                                          "policyText", "nativeAd",      "iconAd",      "answers"};
   for (const auto& item : config.items()) {
     if (std::find(std::begin(knownKeys), std::end(knownKeys), item.key()) == std::end(knownKeys))
       Fail(source, fmt::format("unknown key \"{}\"", item.key()));
@@ -112,6 +113,29 @@ DesktopHost DesktopHost::Parse(std::string_view text, const std::string& source)
     host.answers_["showIconNavtive"] = {"callIconNaviteData", PayloadOf(*found, "iconAd", source),
                                         answerDelay};
 
+  if (auto found = config.find("answers"); found != config.end()) {
+    if (!found->is_array()) Fail(source, "\"answers\" must be a list");
+    for (std::size_t i = 0; i < found->size(); ++i) {
+      const nlohmann::json& entry = (*found)[i];
+      const std::string where = fmt::format("answers[{}].", i);
+      if (!entry.is_object()) Fail(source, fmt::format("\"answers[{}]\" must be an object", i));
+      for (const auto& item : entry.items()) {
+        if (item.key() != "on" && item.key() != "send" && item.key() != "payload" && item.key() != "delay")
+          Fail(source, fmt::format("unknown key \"{}{}\"", where, item.key()));
+      }
+      auto on = MemberString(entry, "on");
+      auto send = MemberString(entry, "send");
+      if (!on.present() || on.value.empty())
+        Fail(source, fmt::format("\"{}on\" must be a host method name", where));
+      if (!send.present() || send.value.empty())
+        Fail(source, fmt::format("\"{}send\" must be a receiver method name", where));
+      auto payload = MemberString(entry, "payload");
+      if (payload.wrongType()) Fail(source, fmt::format("\"{}payload\" must be a text", where));
+      const double delay = entry.contains("delay") ? ReadDelay(entry, "delay", source, where) : answerDelay;
+      host.answers_[on.value] = {send.value, payload.value, delay};
+    }
+  }
+
   return host;
 }
 
@@ -119,6 +143,11 @@ void DesktopHost::invoke(const std::string& method, const std::optional<std::str
   if (!argument) return;
   auto found = answers_.find(method);
   if (found == answers_.end()) return;
+  if (pending_.size() >= maxPendingAnswers) {
+    Log::Write(fmt::format("desktop host: answer to {} dropped, {} answers already waiting", method,
+                           pending_.size()));
+    return;
+  }
   const Answer& answer = found->second;
   pending_.push_back({now_ + answer.delay, nextOrder_++, answer.method, answer.payload});
 }

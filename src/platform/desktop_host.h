@@ -3,6 +3,7 @@
 
 #include "platform/host_bridge.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,13 +26,20 @@ namespace cm {
 //                                       a text is sent verbatim, null sends the empty payload
 //     "policyText": "...",              "YinSiZhengCeVal" -> callYSVal with the text; null sends "-1"
 //     "nativeAd": {...},                "ADShowNative" -> callNaviteData with the object as JSON text
-//     "iconAd": {...}                   "showIconNavtive" -> callIconNaviteData likewise
+//     "iconAd": {...},                  "showIconNavtive" -> callIconNaviteData likewise
+//     "answers": [                      any other answer, e.g. the ad mask after a quit dialog:
+//       {"on": "ADShowQuit", "send": "abMask", "payload": "", "delay": 0.5}
+//     ]                                 "payload" defaults to "", "delay" to "answerDelay"
 //   }
-// An absent key leaves its call unanswered; the default config answers nothing. Only the one-text form
+// An absent key leaves its call unanswered; the default config answers nothing. An "answers" entry
+// replaces a named key's answer to the same method. Only the one-text form
 // of a method is answered, each time it is called. Ad payloads may also be texts, sent verbatim, so a
 // run can feed malformed data to the game.
 class DesktopHost final : public HostActivity {
  public:
+  // Answers asked for beyond this many waiting ones are dropped with a log line.
+  static constexpr std::size_t maxPendingAnswers = HostBridge::maxQueuedMessages;
+
   // Both throw std::runtime_error with a message naming the source and the key at fault.
   [[nodiscard]] static DesktopHost FromFile(const std::string& path);
   [[nodiscard]] static DesktopHost FromJson(std::string_view text);
