@@ -27,7 +27,7 @@ double ReadDelay(const nlohmann::json& object, std::string_view key, const std::
   auto delay = MemberNumber(object, key);
   if (delay.absent()) return 0.0;
   if (delay.wrongType() || !std::isfinite(delay.value) || delay.value < 0.0)
-    Fail(source, fmt::format("{}\"{}\" must be a number of seconds >= 0", where, key));
+    Fail(source, fmt::format("\"{}{}\" must be a number of seconds >= 0", where, key));
   return delay.value;
 }
 
