@@ -1,6 +1,7 @@
 // The game's view of the profile: defaults on a fresh store, typed reads, ClearAll, the installed file.
 #include "flow/ProfileStore.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ TEST_F(ProfileStoreTest, FreshStoreReadsDefaults) {
 
 TEST_F(ProfileStoreTest, WritesReadBackByTypeUntilClearAll) {
   const int mission = 4;
-  ProfileStore::WriteInt("CompletedChallenges" + std::to_string(mission), 2);
+  ProfileStore::WriteInt(fmt::format("CompletedChallenges{}", mission), 2);
   ProfileStore::WriteFloat("Energy", 1.0f);
   ProfileStore::WriteString("LevelName", "Docks");
   ProfileStore::WriteInt("Cash", ProfileStore::ReadInt("Cash") + 200);

@@ -1,6 +1,7 @@
 // The profile file: round-trips, fallbacks, bounds, damaged files and crash safety.
 #include "platform/profile_database.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -143,7 +144,7 @@ TEST_F(ProfileDatabaseTest, KilledWriterLosesNoFinishedWrite) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     auto profile = ProfileDatabase::Open(path_);
-    for (int i = 0; i < count; ++i) profile->writeInt("key" + std::to_string(i), i * 3);
+    for (int i = 0; i < count; ++i) profile->writeInt(fmt::format("key{}", i), i * 3);
     profile->writeString("last", "written");
     raise(SIGKILL);
     _exit(1);
@@ -154,7 +155,7 @@ TEST_F(ProfileDatabaseTest, KilledWriterLosesNoFinishedWrite) {
 
   auto profile = ProfileDatabase::Open(path_);
   ASSERT_EQ(profile->entries().size(), static_cast<std::size_t>(count + 1));
-  for (int i = 0; i < count; ++i) EXPECT_EQ(profile->readInt("key" + std::to_string(i), -1), i * 3) << i;
+  for (int i = 0; i < count; ++i) EXPECT_EQ(profile->readInt(fmt::format("key{}", i), -1), i * 3) << i;
   EXPECT_EQ(profile->readString("last"), "written");
 }
 
@@ -299,7 +300,7 @@ TEST_F(ProfileDatabaseTest, TotalContentIsBounded) {
   const std::string big(ProfileDatabase::maxStringBytes, 'x');
   std::size_t stored = 0;
   for (int i = 0; i < 64; ++i) {
-    profile->writeString("s" + std::to_string(i), big);
+    profile->writeString(fmt::format("s{}", i), big);
     if (!profile->lastWriteOk()) break;
     ++stored;
   }
