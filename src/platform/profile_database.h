@@ -17,7 +17,8 @@ struct sqlite3_stmt;
 namespace cm {
 
 // Every read is served from a copy loaded at open; every write is one committed transaction
-// (write-ahead log, synchronous=NORMAL) before it returns, so a killed process loses nothing.
+// (write-ahead log, synchronous=NORMAL) before it returns, so a killed process loses nothing. A power
+// cut may undo writes since the last checkpoint: the price of not waiting on the disk every write.
 // Checkpoints never run on their own inside a write: the engine calls checkpoint() at safe
 // moments, and closing checkpoints too. One thread only.
 class ProfileDatabase {
