@@ -152,8 +152,13 @@ void Engine::frame(float realDeltaTime) {
   time_.smoothDeltaTime =
       time_.frameCount == 0 ? time_.deltaTime : time_.smoothDeltaTime * 0.8f + time_.deltaTime * 0.2f;
 
+  scheduler_.beginFrame();
   // 1. Input and what it triggers (button handlers run here).
   for (auto& s : systems_) s->processInput(*this);
+  // 2. What the host sent since the last frame, delivered on the main loop.
+  host_.update(static_cast<double>(dt));
+  for (auto& message : host_.takeInbound())
+    deliverMessage(message.objectName, message.method, message.payload);
   runStarts();
   // 2. Physics steps in game time.
   runFixedSteps();
@@ -302,7 +307,7 @@ void Engine::switchScene(int buildIndex) {
   }
   // Parse and build first: a bad file leaves the running scene as it was.
   SceneData data = ParseSceneFile(list[static_cast<std::size_t>(buildIndex)].file);
-  SceneBuilder builder(*this, *registry_, data.templates);
+  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
   builder.build(data.objects, nullptr);
   builder.checkTemplates();
 
@@ -314,13 +319,15 @@ void Engine::switchScene(int buildIndex) {
   timedRemovals_.clear();
   fixedAccumulator_ = 0.0;
   scenes_.switched(buildIndex);
+  Log::Write("Scene \"" + list[static_cast<std::size_t>(buildIndex)].name + "\" loaded (build index " +
+             std::to_string(buildIndex) + ")");
   builder.commit();
   for (auto& s : systems_) s->sceneChanged(*this);
 }
 
 std::vector<SceneObject*> Engine::loadAdditive(const std::string& file) {
   SceneData data = ParseSceneFile(file);
-  SceneBuilder builder(*this, *registry_, data.templates);
+  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
   auto roots = builder.build(data.objects, nullptr);
   builder.checkTemplates();
   builder.commit();
@@ -329,7 +336,7 @@ std::vector<SceneObject*> Engine::loadAdditive(const std::string& file) {
 
 std::vector<SceneObject*> Engine::loadAdditiveText(const std::string& text, const std::string& fileName) {
   SceneData data = ParseSceneText(text, fileName);
-  SceneBuilder builder(*this, *registry_, data.templates);
+  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
   auto roots = builder.build(data.objects, nullptr);
   builder.checkTemplates();
   builder.commit();

@@ -14,6 +14,7 @@
 #include "platform/engine_system.h"
 #include "platform/fields.h"
 #include "platform/game_time.h"
+#include "platform/host_bridge.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/ref.h"
@@ -60,6 +61,7 @@ class Engine {
   [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
   [[nodiscard]] SceneManager& scenes() { return scenes_; }
   [[nodiscard]] Device& device() { return device_; }
+  [[nodiscard]] HostBridge& host() { return host_; }
   [[nodiscard]] Layers& layers() { return layers_; }
   [[nodiscard]] const ComponentRegistry& registry() const { return *registry_; }
   void setRegistry(const ComponentRegistry& registry) { registry_ = &registry; }
@@ -148,6 +150,7 @@ class Engine {
   Scheduler scheduler_;
   SceneManager scenes_;
   Device device_;
+  HostBridge host_;
   Layers layers_;
   const ComponentRegistry* registry_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;

@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 #include "platform/component_registry.h"
 #include "platform/engine.h"
+#include "platform/scene_switch.h"
 #include "platform/ui.h"
 
 namespace cm {
@@ -21,6 +22,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<Animator>("Animator");
   registry.add<AudioSource>("AudioSource");
   registry.add<AudioListener>("AudioListener");
+  registry.add<SceneSwitch>("SceneSwitch");
 }
 
 void InstallEngineSystems(Engine& engine) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -47,6 +48,8 @@ struct TemplateData {
   Json object;  // the object entry, with children
   // Other templates the object's fields may name, by id (shared by every template of a file).
   std::shared_ptr<const std::vector<std::shared_ptr<const TemplateData>>> siblings;
+  // Named values of the file that field values may stand for with {"$use": name}.
+  std::shared_ptr<const std::unordered_map<std::string, Json>> defines;
 };
 
 class TemplateRef {

@@ -51,7 +51,7 @@ void Load(SceneData& data, const std::string& text, const std::string& file, con
   const Json& root = *doc;
   if (!root.is_object()) throw SceneFileError(file + ": expected an object at the top");
   for (const auto& [key, value] : root.items())
-    if (key != "include" && key != "objects" && key != "templates")
+    if (key != "include" && key != "objects" && key != "templates" && key != "defines")
       throw SceneFileError(file + ": unknown top-level key \"" + key + "\"");
 
   if (auto it = root.find("include"); it != root.end()) {
@@ -66,6 +66,10 @@ void Load(SceneData& data, const std::string& text, const std::string& file, con
       Load(data, ReadFileBounded(path, limits.maxFileBytes), path, limits, depth + 1, stack);
       stack.pop_back();
     }
+  }
+  if (auto it = root.find("defines"); it != root.end()) {
+    if (!it->is_object()) throw SceneFileError(file + ": \"defines\" must be an object of named values");
+    for (const auto& [name, value] : it->items()) (*data.defines)[name] = value;
   }
   if (auto it = root.find("objects"); it != root.end()) {
     if (!it->is_array()) throw SceneFileError(file + ": \"objects\" must be a list");
@@ -91,7 +95,10 @@ void Load(SceneData& data, const std::string& text, const std::string& file, con
 void LinkTemplates(SceneData& data) {
   auto all = std::make_shared<std::vector<std::shared_ptr<const TemplateData>>>();
   for (auto& [id, t] : data.templates) all->push_back(t);
-  for (auto& [id, t] : data.templates) const_cast<TemplateData&>(*t).siblings = all;
+  for (auto& [id, t] : data.templates) {
+    const_cast<TemplateData&>(*t).siblings = all;
+    const_cast<TemplateData&>(*t).defines = data.defines;
+  }
 }
 
 }  // namespace
@@ -111,8 +118,9 @@ SceneData ParseSceneFile(const std::string& path, const SceneLimits& limits) {
 
 SceneBuilder::SceneBuilder(
     Engine& engine, const ComponentRegistry& registry,
-    const std::unordered_map<std::string, std::shared_ptr<const TemplateData>>& templates)
-    : engine_(engine), registry_(registry), templates_(templates) {}
+    const std::unordered_map<std::string, std::shared_ptr<const TemplateData>>& templates,
+    std::shared_ptr<const std::unordered_map<std::string, Json>> defines)
+    : engine_(engine), registry_(registry), templates_(templates), defines_(std::move(defines)) {}
 
 SceneBuilder::~SceneBuilder() {
   // A failed build must not leave staged objects in a live parent's child list.
@@ -239,7 +247,16 @@ void SceneBuilder::applyFields(const Pending& pending) {
         }
         const FieldInfo* field = type.field(key);
         if (!field) throw FieldError("unknown field");
-        field->read(&component, value, *this);
+        const Json* source = &value;
+        if (value.is_object() && value.size() == 1 && value.contains("$use")) {
+          const Json& name = value["$use"];
+          if (!name.is_string()) throw FieldError("\"$use\" needs the name of a define");
+          auto found = defines_ ? defines_->find(name.get<std::string>()) : decltype(defines_->end()){};
+          if (!defines_ || found == defines_->end())
+            throw FieldError("no define named \"" + name.get<std::string>() + "\"");
+          source = &found->second;
+        }
+        field->read(&component, *source, *this);
       } catch (const FieldError& e) {
         // Record members report ".member: ..." so they read as part of the field path.
         const std::string message = e.what();
@@ -276,7 +293,7 @@ std::shared_ptr<const TemplateData> SceneBuilder::resolveTemplate(const std::str
 void SceneBuilder::checkTemplates() {
   for (const auto& [id, data] : templates_) {
     const Json& entry = data->object;
-    SceneBuilder trial(engine_, registry_, templates_);
+    SceneBuilder trial(engine_, registry_, templates_, defines_);
     trial.build({{data->file, &entry}}, nullptr);
   }
 }
@@ -316,7 +333,7 @@ SceneObject* InstantiateTemplate(Engine& engine, const TemplateData& data, Scene
   if (data.siblings)
     for (const auto& t : *data.siblings) templates[t->id] = t;
   const Json& entry = data.object;
-  SceneBuilder builder(engine, engine.registry(), templates);
+  SceneBuilder builder(engine, engine.registry(), templates, data.defines);
   auto made = builder.build({{data.file, &entry}}, parent);
   SceneObject* object = made.front();
   if (position) object->setPosition(*position);

@@ -44,6 +44,9 @@ struct SceneData {
   std::vector<std::shared_ptr<const Json>> documents;  // keeps entries alive
   std::vector<ObjectSource> objects;
   std::unordered_map<std::string, std::shared_ptr<const TemplateData>> templates;
+  // "defines": shared values (an animator controller, a style) that fields name with {"$use": name}.
+  std::shared_ptr<std::unordered_map<std::string, Json>> defines =
+      std::make_shared<std::unordered_map<std::string, Json>>();
 };
 
 SceneData ParseSceneFile(const std::string& path, const SceneLimits& limits = {});
@@ -54,7 +57,8 @@ SceneData ParseSceneText(const std::string& text, const std::string& fileName,
 class SceneBuilder final : public LoadContext {
  public:
   SceneBuilder(Engine& engine, const ComponentRegistry& registry,
-               const std::unordered_map<std::string, std::shared_ptr<const TemplateData>>& templates);
+               const std::unordered_map<std::string, std::shared_ptr<const TemplateData>>& templates,
+               std::shared_ptr<const std::unordered_map<std::string, Json>> defines = nullptr);
   ~SceneBuilder() override;
 
   // Creates the objects (and their children) below parent, not yet live. Throws SceneFileError.
@@ -81,6 +85,7 @@ class SceneBuilder final : public LoadContext {
   Engine& engine_;
   const ComponentRegistry& registry_;
   const std::unordered_map<std::string, std::shared_ptr<const TemplateData>>& templates_;
+  std::shared_ptr<const std::unordered_map<std::string, Json>> defines_;
   std::vector<std::unique_ptr<SceneObject>> staged_;
   std::vector<Pending> pending_;
   std::unordered_map<std::string, SceneObject*> ids_;

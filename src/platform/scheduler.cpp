@@ -10,7 +10,7 @@ namespace cm {
 void Scheduler::add(Component& owner, std::string name, double due, float interval,
                     std::function<void()> action) {
   entries_.push_back(
-      {Ref<Component>(&owner), std::move(name), due, interval, std::move(action), nextOrder_++});
+      {Ref<Component>(&owner), std::move(name), due, interval, std::move(action), nextOrder_++, frame_});
 }
 
 void Scheduler::cancel(const Component& owner, const std::string& name) {
@@ -33,7 +33,7 @@ void Scheduler::runDue(double now) {
   std::erase_if(entries_, [](const Entry& e) { return e.cancelled || !e.owner; });
   std::vector<std::size_t> due;
   for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].due <= now) due.push_back(i);
+    if (entries_[i].due <= now && entries_[i].addedFrame < frame_) due.push_back(i);
   std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
     return entries_[a].due != entries_[b].due ? entries_[a].due < entries_[b].due
                                               : entries_[a].order < entries_[b].order;
