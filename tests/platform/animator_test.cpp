@@ -73,10 +73,10 @@ TEST_F(AnimatorTest, ParametersAndExitTimeDriveTheStates) {
 
   // A transition with a duration keeps its source current until it ends.
   a.setBool("isOpen", false);
-  Step(engine, 1);
+  Step(engine, 3);  // 0.04 s into the 0.1 s transition
   EXPECT_TRUE(a.isInTransition(0));
   EXPECT_TRUE(a.isInState(0, "Open"));
-  Step(engine, 6);
+  Step(engine, 4);
   EXPECT_FALSE(a.isInTransition(0));
   EXPECT_TRUE(a.isInState(0, "Closed"));
 
