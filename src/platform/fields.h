@@ -41,15 +41,29 @@ class LoadContext {
   virtual const ComponentRegistry& registry() const = 0;
 };
 
+struct TemplateSet;
+
 // An object to copy at run time: the designer's data for it, loaded afresh for every copy.
 struct TemplateData {
   std::string id;
   std::string file;
   Json object;  // the object entry, with children
-  // Other templates the object's fields may name, by id (shared by every template of a file).
-  std::shared_ptr<const std::vector<std::shared_ptr<const TemplateData>>> siblings;
-  // Named values of the file that field values may stand for with {"$use": name}.
+  // The templates of the same load, which the object's fields may name. Not owning: a TemplateRef
+  // shares ownership of the whole set, so the set outlives every data pointer into it.
+  const TemplateSet* set = nullptr;
+};
+
+// Every template of one load, with the file's defines; owned jointly by the TemplateRefs into it.
+struct TemplateSet : std::enable_shared_from_this<TemplateSet> {
+  std::unordered_map<std::string, std::unique_ptr<TemplateData>> byId;
   std::shared_ptr<const std::unordered_map<std::string, Json>> defines;
+
+  // A handle to one template that keeps the whole set alive; null when the id is unknown.
+  [[nodiscard]] std::shared_ptr<const TemplateData> share(const std::string& id) const {
+    auto it = byId.find(id);
+    if (it == byId.end()) return nullptr;
+    return std::shared_ptr<const TemplateData>(shared_from_this(), it->second.get());
+  }
 };
 
 class TemplateRef {

@@ -80,26 +80,19 @@ void Load(SceneData& data, const std::string& text, const std::string& file, con
     for (const auto& entry : *it) {
       if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string())
         throw SceneFileError(file + ": every template needs a string \"id\"");
-      auto t = std::make_shared<TemplateData>();
+      auto t = std::make_unique<TemplateData>();
       t->id = entry["id"].get<std::string>();
       t->file = file;
       t->object = entry;
-      if (data.templates.count(t->id))
+      t->set = data.templates.get();
+      if (data.templates->byId.count(t->id))
         throw SceneFileError(file + ": template id \"" + t->id + "\" used twice");
-      data.templates[t->id] = std::move(t);
+      data.templates->byId[t->id] = std::move(t);
     }
   }
 }
 
-// Every template of a load knows all the others, so copies can make copies.
-void LinkTemplates(SceneData& data) {
-  auto all = std::make_shared<std::vector<std::shared_ptr<const TemplateData>>>();
-  for (auto& [id, t] : data.templates) all->push_back(t);
-  for (auto& [id, t] : data.templates) {
-    const_cast<TemplateData&>(*t).siblings = all;
-    const_cast<TemplateData&>(*t).defines = data.defines;
-  }
-}
+void LinkTemplates(SceneData& data) { data.templates->defines = data.defines; }
 
 }  // namespace
 
@@ -116,11 +109,10 @@ SceneData ParseSceneFile(const std::string& path, const SceneLimits& limits) {
   return ParseSceneText(ReadFileBounded(path, limits.maxFileBytes), path, limits);
 }
 
-SceneBuilder::SceneBuilder(
-    Engine& engine, const ComponentRegistry& registry,
-    const std::unordered_map<std::string, std::shared_ptr<const TemplateData>>& templates,
-    std::shared_ptr<const std::unordered_map<std::string, Json>> defines)
-    : engine_(engine), registry_(registry), templates_(templates), defines_(std::move(defines)) {}
+SceneBuilder::SceneBuilder(Engine& engine, const ComponentRegistry& registry,
+                           std::shared_ptr<const TemplateSet> templates,
+                           std::shared_ptr<const std::unordered_map<std::string, Json>> defines)
+    : engine_(engine), registry_(registry), templates_(std::move(templates)), defines_(std::move(defines)) {}
 
 SceneBuilder::~SceneBuilder() {
   // A failed build must not leave staged objects in a live parent's child list.
@@ -286,12 +278,14 @@ SceneObject* SceneBuilder::resolveObject(const std::string& id) {
 }
 
 std::shared_ptr<const TemplateData> SceneBuilder::resolveTemplate(const std::string& id) {
-  if (auto it = templates_.find(id); it != templates_.end()) return it->second;
+  if (templates_)
+    if (auto shared = templates_->share(id)) return shared;
   throw FieldError("no template with id \"" + id + "\"");
 }
 
 void SceneBuilder::checkTemplates() {
-  for (const auto& [id, data] : templates_) {
+  if (!templates_) return;
+  for (const auto& [id, data] : templates_->byId) {
     const Json& entry = data->object;
     SceneBuilder trial(engine_, registry_, templates_, defines_);
     trial.build({{data->file, &entry}}, nullptr);
@@ -329,11 +323,9 @@ void SceneBuilder::commit() {
 
 SceneObject* InstantiateTemplate(Engine& engine, const TemplateData& data, SceneObject* parent,
                                  const glm::vec3* position, const glm::quat* rotation) {
-  std::unordered_map<std::string, std::shared_ptr<const TemplateData>> templates;
-  if (data.siblings)
-    for (const auto& t : *data.siblings) templates[t->id] = t;
+  std::shared_ptr<const TemplateSet> set = data.set ? data.set->shared_from_this() : nullptr;
   const Json& entry = data.object;
-  SceneBuilder builder(engine, engine.registry(), templates, data.defines);
+  SceneBuilder builder(engine, engine.registry(), set, set ? set->defines : nullptr);
   auto made = builder.build({{data.file, &entry}}, parent);
   SceneObject* object = made.front();
   if (position) object->setPosition(*position);

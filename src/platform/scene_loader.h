@@ -43,7 +43,7 @@ struct SceneData {
   std::string file;
   std::vector<std::shared_ptr<const Json>> documents;  // keeps entries alive
   std::vector<ObjectSource> objects;
-  std::unordered_map<std::string, std::shared_ptr<const TemplateData>> templates;
+  std::shared_ptr<TemplateSet> templates = std::make_shared<TemplateSet>();
   // "defines": shared values (an animator controller, a style) that fields name with {"$use": name}.
   std::shared_ptr<std::unordered_map<std::string, Json>> defines =
       std::make_shared<std::unordered_map<std::string, Json>>();
@@ -57,7 +57,7 @@ SceneData ParseSceneText(const std::string& text, const std::string& fileName,
 class SceneBuilder final : public LoadContext {
  public:
   SceneBuilder(Engine& engine, const ComponentRegistry& registry,
-               const std::unordered_map<std::string, std::shared_ptr<const TemplateData>>& templates,
+               std::shared_ptr<const TemplateSet> templates,
                std::shared_ptr<const std::unordered_map<std::string, Json>> defines = nullptr);
   ~SceneBuilder() override;
 
@@ -84,7 +84,7 @@ class SceneBuilder final : public LoadContext {
 
   Engine& engine_;
   const ComponentRegistry& registry_;
-  const std::unordered_map<std::string, std::shared_ptr<const TemplateData>>& templates_;
+  std::shared_ptr<const TemplateSet> templates_;
   std::shared_ptr<const std::unordered_map<std::string, Json>> defines_;
   std::vector<std::unique_ptr<SceneObject>> staged_;
   std::vector<Pending> pending_;
