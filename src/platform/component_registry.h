@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/fields.h"
+// Component references in field tables need SceneObject to read and write them.
+#include "platform/scene_object.h"
 #include "platform/value.h"
 
 namespace cm {

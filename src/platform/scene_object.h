@@ -164,11 +164,12 @@ template <class C>
 void Codec<Ref<C>>::Read(Ref<C>& out, const Json& v, LoadContext& context) {
   Ref<SceneObject> object;
   Codec<Ref<SceneObject>>::Read(object, v, context);
-  if (!object) {
+  SceneObject* target = object.get();
+  if (!target) {
     out = nullptr;
     return;
   }
-  C* found = object->template getComponent<C>();
+  C* found = target->template getComponent<C>();
   if (!found) throw FieldError("object '" + v.get<std::string>() + "' has no " + Name());
   out = found;
 }
