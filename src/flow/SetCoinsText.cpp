@@ -1,0 +1,13 @@
+#include "flow/SetCoinsText.h"
+
+#include "flow/ProfileStore.h"
+
+namespace cm {
+
+void SetCoinsText::Describe(TypeBuilder<SetCoinsText>&) {}
+
+void SetCoinsText::refresh() {
+  if (Text* label = widget()) label->text = std::to_string(ProfileStore::ReadInt("Cash"));
+}
+
+}  // namespace cm

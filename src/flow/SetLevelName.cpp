@@ -1,0 +1,13 @@
+#include "flow/SetLevelName.h"
+
+#include "flow/ProfileStore.h"
+
+namespace cm {
+
+void SetLevelName::Describe(TypeBuilder<SetLevelName>&) {}
+
+void SetLevelName::refresh() {
+  if (Text* label = widget()) label->text = ProfileStore::ReadString("LevelName");
+}
+
+}  // namespace cm

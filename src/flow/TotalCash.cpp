@@ -1,0 +1,13 @@
+#include "flow/TotalCash.h"
+
+#include "flow/ProfileStore.h"
+
+namespace cm {
+
+void TotalCash::Describe(TypeBuilder<TotalCash>& t) { t.operation("CashUpdate", &TotalCash::CashUpdate); }
+
+void TotalCash::refresh() {
+  if (Text* label = widget()) label->text = std::to_string(ProfileStore::ReadInt("Cash"));
+}
+
+}  // namespace cm
