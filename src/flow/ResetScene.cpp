@@ -1,3 +1,4 @@
+// The restart loads build index 0 at the end of the frame, like any scene switch.
 #include "flow/ResetScene.h"
 
 #include "platform/engine.h"

@@ -1,3 +1,4 @@
+// Polled every frame, so a write anywhere shows without a notification.
 #include "flow/SetCoinsText.h"
 
 #include "flow/ProfileStore.h"

@@ -1,3 +1,4 @@
+// Nothing lowers the energy, so after the first top-up the bar stays full.
 #include "flow/SetEnergyBar.h"
 
 #include "flow/ProfileStore.h"

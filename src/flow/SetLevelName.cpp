@@ -1,3 +1,4 @@
+// Read once: the name belongs to the mission picked before the scene loaded.
 #include "flow/SetLevelName.h"
 
 #include "flow/ProfileStore.h"

@@ -1,3 +1,4 @@
+// Read once: the objective belongs to the mission picked before the scene loaded.
 #include "flow/SetMissionObjective.h"
 
 #include "flow/ProfileStore.h"

@@ -1,3 +1,4 @@
+// Polled every frame; nothing in the game writes "Money" yet, so it reads 0.
 #include "flow/SetMoneyText.h"
 
 #include "flow/ProfileStore.h"

@@ -1,3 +1,4 @@
+// An empty rank keeps whatever the label shows, the designer's text at first.
 #include "flow/SetRankText.h"
 
 #include "flow/ProfileStore.h"

@@ -1,3 +1,4 @@
+// The keys carry the mission number without a separator, e.g. "TotalChallenges3".
 #include "flow/SetValueChallegesCom.h"
 
 #include <fmt/format.h>

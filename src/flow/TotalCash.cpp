@@ -1,3 +1,4 @@
+// Not polled: it changes when the scene starts and when a pick-up calls CashUpdate.
 #include "flow/TotalCash.h"
 
 #include "flow/ProfileStore.h"

@@ -145,19 +145,21 @@ TEST_F(HudTest, CountdownLosesAtOneSecondLeftAndThenStandsStill) {
 
 TEST_F(HudTest, CountdownFirstFrame) {
   struct Case {
-    float levelTime;
+    float levelTime, frameTime;
     const char* shown;
     bool lost;
   };
-  for (const Case& c : {Case{90, "01:30", false}, Case{1, "00:01", true}, Case{0.5f, "00:00", true},
-                        Case{-4, "-01:-04", true}, Case{6000, "100:00", false}}) {
+  // One second left loses, not only less than one.
+  for (const Case& c : {Case{90, 1 / 60.0f, "01:30", false}, Case{1, 1 / 60.0f, "00:01", true},
+                        Case{1.25f, 0.25f, "00:01", true}, Case{0.5f, 1 / 60.0f, "00:00", true},
+                        Case{-4, 1 / 60.0f, "-01:-04", true}, Case{6000, 1 / 60.0f, "100:00", false}}) {
     Engine fresh;
     GameManager::GameOver = false;
     const std::string scene = R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, )"
                               R"({"type": "Timer", "LevelTime": )" +
                               std::to_string(c.levelTime) + "}]}]}";
     fresh.loadAdditiveText(scene, "countdown.json");
-    fresh.frame(1.0f / 60.0f);
+    fresh.frame(c.frameTime);
     EXPECT_EQ(fresh.find("Countdown")->getComponent<Text>()->text, c.shown) << c.levelTime;
     EXPECT_EQ(GameManager::GameOver, c.lost) << c.levelTime;
   }
