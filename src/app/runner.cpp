@@ -7,6 +7,7 @@
 #include <iostream>
 #include <regex>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/data_paths.h"
@@ -244,6 +245,20 @@ class HeadlessRun {
       if (!label) return fail("no active text label at " + path);
       if (!std::regex_match(*label, std::regex(d["matches"].get<std::string>())))
         return fail(path + " shows \"" + *label + "\", which does not match " + d["matches"].dump());
+    } else if (d.contains("flag")) {
+      const auto name = d["flag"].get<std::string>();
+      const bool want = d["is"].get<bool>();
+      for (const auto& [flagName, flag] : ProcessFlags::All())
+        if (flagName == name) {
+          if (*flag != want) return fail(name + " is " + (*flag ? "true" : "false"));
+          return std::nullopt;
+        }
+      return StepFailure{ExitBadInput, where(step) + "no process-wide flag named \"" + name + "\""};
+    } else if (d.contains("timeScale")) {
+      const float want = d["timeScale"].get<float>();
+      const float got = engine_.time().timeScale;
+      if (std::abs(got - want) > std::abs(want) * 1e-4f)
+        return fail("time scale is " + fmt::format("{}", got) + ", expected " + d["timeScale"].dump());
     } else if (d.contains("object")) {
       const auto path = d["object"].get<std::string>();
       SceneObject* object = engine_.findByPath(path, true);

@@ -28,7 +28,8 @@ const std::map<std::string, KindInfo>& Kinds() {
       {"expect",
        {StepKind::Expect,
         {},
-        {"scene", "profile", "log", "hostCall", "count", "object", "active", "text", "matches"}}},
+        {"scene", "profile", "log", "hostCall", "count", "object", "active", "text", "matches", "flag", "is",
+         "timeScale"}}},
       {"quit", {StepKind::Quit, {}, {}}},
       {"move", {StepKind::Move, {"to"}, {"path", "tag"}}},
       {"axis", {StepKind::Axis, {"name", "value"}, {"seconds"}}},
@@ -107,10 +108,12 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
         break;
       case StepKind::Expect: {
         int what = 0;
-        for (const char* k : {"scene", "profile", "log", "hostCall", "object", "text"})
+        for (const char* k : {"scene", "profile", "log", "hostCall", "object", "text", "flag", "timeScale"})
           what += step.contains(k) ? 1 : 0;
         Check(what == 1, where,
-              "\"expect\" needs exactly one of scene, profile, log, hostCall, object, text");
+              "\"expect\" needs exactly one of scene, profile, log, hostCall, object, text, flag, timeScale");
+        if (step.contains("timeScale"))
+          Check(step["timeScale"].is_number(), where, "\"timeScale\" must be a number");
         if (step.contains("text")) {
           Check(step["text"].is_string(), where, "\"text\" must be the path of a text label");
           Check(step.contains("matches") && step["matches"].is_string(), where,
@@ -133,6 +136,10 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
         if (step.contains("count"))
           Check(step["count"].is_number_integer() && (step.contains("log") || step.contains("hostCall")),
                 where, "\"count\" is a whole number for \"log\" or \"hostCall\"");
+        if (step.contains("flag")) {
+          Check(step["flag"].is_string(), where, "\"flag\" must be the name of a process-wide flag");
+          Check(step.contains("is") && step["is"].is_boolean(), where, "\"flag\" needs \"is\": bool");
+        }
         if (step.contains("object")) {
           Check(step["object"].is_string(), where, "\"object\" must be a path");
           Check(step.contains("active") && step["active"].is_boolean(), where,

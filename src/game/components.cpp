@@ -1,15 +1,36 @@
-// Every gameplay component type, by the name scene files use.
+// Every gameplay component type, by the name scene files use, and the process-wide flags by name.
 #include "game/components.h"
 
+#include "combat/EnemyAI.h"
+#include "combat/HealthBarDisplay.h"
+#include "combat/PlayerHealthbar.h"
+#include "combat/pistolFirePolice.h"
+#include "flow/GameManager.h"
 #include "flow/LevelSelection.h"
 #include "flow/Loading.h"
 #include "flow/LoadingPercentage.h"
 #include "flow/LoadingPercentage1.h"
+#include "flow/LoadingPercentage2.h"
 #include "flow/Menu.h"
 #include "flow/MenuManger.h"
+#include "flow/ResetScene.h"
+#include "flow/SetCoinsText.h"
+#include "flow/SetEnergyBar.h"
+#include "flow/SetLevelName.h"
+#include "flow/SetMissionObjective.h"
+#include "flow/SetMoneyText.h"
+#include "flow/SetRankText.h"
+#include "flow/SetValueChallegesCom.h"
+#include "flow/SoundEffects.h"
 #include "flow/SplashScene.h"
 #include "flow/TaptoContinue.h"
+#include "flow/Timer.h"
+#include "flow/TotalCash.h"
+#include "flow/gamplaymanager.h"
+#include "flow/setTimerText.h"
+#include "missions/LevelClear.h"
 #include "platform/component_registry.h"
+#include "platform/process_flags.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
@@ -26,10 +47,38 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<Loading>("Loading");
   registry.add<LoadingPercentage>("LoadingPercentage");
   registry.add<LoadingPercentage1>("LoadingPercentage1");
+  registry.add<LoadingPercentage2>("LoadingPercentage2");
+  registry.add<GameManager>("GameManager");
+  registry.add<gamplaymanager>("gamplaymanager");
+  registry.add<SoundEffects>("SoundEffects");
+  registry.add<ResetScene>("ResetScene");
+  registry.add<SetCoinsText>("SetCoinsText");
+  registry.add<TotalCash>("TotalCash");
+  registry.add<SetMoneyText>("SetMoneyText");
+  registry.add<SetEnergyBar>("SetEnergyBar");
+  registry.add<SetRankText>("SetRankText");
+  registry.add<SetLevelName>("SetLevelName");
+  registry.add<SetMissionObjective>("SetMissionObjective");
+  registry.add<SetValueChallegesCom>("SetValueChallegesCom");
+  registry.add<setTimerText>("setTimerText");
+  registry.add<Timer>("Timer");
+  // Missions.
+  registry.add<LevelClear>("LevelClear");
+  // Combat.
+  registry.add<PlayerHealthbar>("PlayerHealthbar");
+  registry.add<HealthBarDisplay>("HealthBarDisplay");
   // Publisher services.
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");
   registry.add<NuvikPPDetails>("NuvikPPDetails");
+
+  ProcessFlags::Register("GameManager.GameOver", &GameManager::GameOver);
+  ProcessFlags::Register("GameManager.LevelCleared", &GameManager::LevelCleared);
+  ProcessFlags::Register("GameManager.GamePaused", &GameManager::GamePaused);
+  ProcessFlags::Register("GameManager.PauseOnce", &GameManager::PauseOnce);
+  ProcessFlags::Register("Timer.start", &Timer::start);
+  ProcessFlags::Register("pistolFirePolice.startFiring", &pistolFirePolice::startFiring);
+  ProcessFlags::Register("EnemyAI.attackNow", &EnemyAI::attackNow);
 }
 
 }  // namespace cm

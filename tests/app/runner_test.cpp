@@ -185,6 +185,13 @@ TEST_F(RunnerTest, ExitStatusesNameTheProblem) {
       {"--scenario " + file("fail.jsonl", "{\"at\":8,\"do\":\"expect\",\"scene\":\"Level9\"}\n"), 1,
        "fail.jsonl:1: expectation failed: scene is \"Menu\", expected \"Level9\""},
       {"--host-config " + file("host.json", "{\"rewardedVideo\": 3}"), 2, "rewardedVideo"},
+      {"--scenario " + file("flag.jsonl", "{\"do\":\"expect\",\"flag\":\"GameManager.Typo\",\"is\":true}\n"),
+       2, "flag.jsonl:1: no process-wide flag named \"GameManager.Typo\""},
+      {"--scenario " +
+           file("over.jsonl", "{\"do\":\"expect\",\"flag\":\"GameManager.GameOver\",\"is\":true}\n"),
+       1, "over.jsonl:1: expectation failed: GameManager.GameOver is false"},
+      {"--scenario " + file("scale.jsonl", "{\"at\":1,\"do\":\"expect\",\"timeScale\":0.5}\n"), 1,
+       "scale.jsonl:1: expectation failed: time scale is 1, expected 0.5"},
   };
   for (const auto& c : cases) {
     auto r = run(c.arguments);
@@ -221,6 +228,56 @@ TEST_F(RunnerTest, DumpSceneListsObjectsWithUiState) {
   EXPECT_TRUE(sawReceiver);
   EXPECT_TRUE(sawText);
   EXPECT_TRUE(sawGroup);
+}
+
+TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
+  // Mission 0 runs against a two-minute countdown; clearing goes through the level-clear trigger's step.
+  auto scenario = file("life.jsonl", R"(
+{"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"}
+{"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission1"}
+{"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"}
+{"at": 11, "do": "expect", "scene": "Level3"}
+{"at": 11.5, "do": "expect", "text": "Canvas/HUD/Clock", "matches": "01:5[0-9]"}
+{"at": 11.5, "do": "expect", "text": "Canvas/HUD/LevelName", "matches": "Harbour Run"}
+{"at": 12, "do": "key", "key": "Escape"}
+{"at": 12.1, "do": "expect", "flag": "GameManager.GamePaused", "is": true}
+{"at": 12.1, "do": "expect", "flag": "GameManager.PauseOnce", "is": false}
+{"at": 12.1, "do": "expect", "timeScale": 1e-5}
+{"at": 12.6, "do": "click", "path": "Panels/PausePanel/ResumeButton"}
+{"at": 12.8, "do": "expect", "flag": "GameManager.GamePaused", "is": false}
+{"at": 12.8, "do": "expect", "flag": "GameManager.PauseOnce", "is": true}
+{"at": 12.8, "do": "expect", "timeScale": 1}
+{"at": 13, "do": "click", "path": "Canvas/HUD/Controls/PauseButton"}
+{"at": 13.1, "do": "expect", "hostCall": ["ADShowNative", "101"], "count": 1}
+{"at": 13.1, "do": "expect", "hostCall": ["TestADShowNative", "101"], "count": 1}
+{"at": 13.1, "do": "expect", "flag": "GameManager.PauseOnce", "is": false}
+{"at": 13.6, "do": "click", "path": "Panels/PausePanel/ResumeButton"}
+{"at": 13.8, "do": "expect", "timeScale": 1}
+{"at": 125, "do": "expect", "log": "Gameover", "count": 0}
+{"at": 135, "do": "expect", "log": "Gameover", "count": 1}
+{"at": 135, "do": "expect", "flag": "GameManager.GameOver", "is": true}
+{"at": 135, "do": "expect", "profile": {"adss_gameover": 1}}
+{"at": 135, "do": "expect", "hostCall": ["ADShowNative", "103"], "count": 1}
+{"at": 135, "do": "expect", "text": "Canvas/HUD/Clock", "matches": "00:00"}
+{"at": 136, "do": "click", "path": "Panels/GameOverPanel/ReplayButton"}
+{"at": 138, "do": "expect", "scene": "Level3"}
+{"at": 138, "do": "expect", "flag": "GameManager.GameOver", "is": false}
+{"at": 138, "do": "expect", "profile": {"adss_gameover": 0, "Cash": 0}}
+{"at": 138.5, "do": "call", "component": "LevelClear", "method": "StayTagged", "arg": "Player"}
+{"at": 138.6, "do": "expect", "profile": {"Cash": 200, "LevelScore": 100, "LevelsCleared": 1, "MissionSelected": 1, "adss_clear": 1}}
+{"at": 138.6, "do": "expect", "hostCall": ["ADShowNative", "103"], "count": 2}
+{"at": 139, "do": "click", "path": "Panels/LevelClearedPanel/NextButton"}
+{"at": 141, "do": "expect", "scene": "Level4"}
+{"at": 141, "do": "expect", "profile": {"Cash": 200, "LevelScore": 100, "MissionSelected": 1}}
+)");
+  auto r = run("--scenario " + scenario + " --state-out " + path("state.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto flags = readJson("state.json")["flags"];
+  for (const char* name :
+       {"GameManager.GameOver", "GameManager.LevelCleared", "GameManager.GamePaused", "GameManager.PauseOnce",
+        "Timer.start", "pistolFirePolice.startFiring", "EnemyAI.attackNow"})
+    EXPECT_TRUE(flags.contains(name)) << name;
+  EXPECT_EQ(flags["GameManager.GameOver"], false);
 }
 
 TEST_F(RunnerTest, SameSeedAndScenarioGiveTheSameState) {

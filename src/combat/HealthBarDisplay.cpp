@@ -1,0 +1,45 @@
+// The screen point needs the main camera's projection; until the scene has a camera component there is
+// no screen point and the bar stays where it is.
+#include "combat/HealthBarDisplay.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+
+namespace cm {
+
+namespace {
+// Nothing can project yet: the engine has no camera component.
+std::optional<glm::vec2> MainCameraScreenPoint(Engine& /*engine*/, glm::vec3 /*world*/) {
+  return std::nullopt;
+}
+}  // namespace
+
+void HealthBarDisplay::Describe(TypeBuilder<HealthBarDisplay>& t) {
+  t.field("healthBar", &HealthBarDisplay::healthBar)
+      .operation("HealthBarShow", &HealthBarDisplay::HealthBarShow);
+}
+
+void HealthBarDisplay::HealthBarShow(SceneObject* Enemy) {
+  RectTransform* bar = healthBar.get();
+  if (!Enemy || !bar) return;
+  const auto screen = MainCameraScreenPoint(engine(), Enemy->position() + glm::vec3(0.0f, 4.0f, 0.0f));
+  if (screen) MoveToScreenPoint(*bar, *screen);
+}
+
+void HealthBarDisplay::MoveToScreenPoint(RectTransform& rect, glm::vec2 screenPoint) {
+  const SceneObject* parent = rect.object().parent();
+  UiPlacement outer;
+  if (parent) {
+    outer = PlacementOf(*parent);
+  } else {
+    outer.local.size = glm::vec2(rect.object().engine().screenSize);
+  }
+  if (std::abs(glm::determinant(outer.toScreen)) < 1e-12f) return;  // parent scaled to nothing
+  const glm::vec2 inParent = glm::vec2(glm::inverse(outer.toScreen) * glm::vec3(screenPoint, 1.0f));
+  const glm::vec2 span = rect.anchorMax - rect.anchorMin;
+  const glm::vec2 reference = outer.local.min + outer.local.size * (rect.anchorMin + span * rect.pivot);
+  rect.anchoredPosition = inParent - reference;
+}
+
+}  // namespace cm

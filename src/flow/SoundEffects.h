@@ -1,0 +1,37 @@
+// A sound hub: other components ask it for the player's one-shot sounds.
+#pragma once
+
+#include "platform/audio.h"
+#include "platform/component.h"
+#include "platform/component_registry.h"
+
+namespace cm {
+
+class SoundEffects : public Component {
+ public:
+  static void Describe(TypeBuilder<SoundEffects>& t);
+
+  AudioClip cashRegister;
+  AudioClip dieSound;
+  AudioClip OriginalMusic;
+  AudioClip emptyGun;
+  AudioClip missionComplete;
+  AudioClip missionFailed;
+
+  void start() override;
+
+  void TakeCash();
+  void DieSoundEffect();
+  void StartPlayingOriginalMusic();
+  void EmptyGun();
+  void PlayAgain();
+  void MissionCompleteSound();
+  void MissionFailedSound();
+
+ private:
+  void playOnce(const AudioClip& clip);
+
+  bool emptyGunBool = true;
+};
+
+}  // namespace cm

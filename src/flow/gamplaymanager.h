@@ -1,0 +1,48 @@
+// The in-mission menu switcher: opens and closes the mission's panels and leaves the mission.
+#pragma once
+
+#include <memory>
+
+#include "flow/Menu.h"
+#include "platform/component.h"
+#include "platform/component_registry.h"
+#include "platform/scene_manager.h"
+
+namespace cm {
+
+class gamplaymanager : public Component {
+ public:
+  static void Describe(TypeBuilder<gamplaymanager>& t);
+
+  Ref<Menu> CurrentMenu;
+  Ref<Menu> gamplaymenu;
+  Ref<Menu> loadingmenu;
+  Ref<SceneObject> canvasMain;
+
+  // The scene load last started when leaving a mission; followed by LoadingPercentage2.
+  static std::shared_ptr<SceneLoad> async1;
+
+  void start() override;
+
+  // Panel buttons; current_menu is the panel the button sits on, or null.
+  void Replay(Menu* current_menu);
+  void Resume(Menu* current_menu);
+  void Next(Menu* current_menu);
+  void Mainmenu(Menu* current_menu);
+  // Run one second after the buttons above.
+  void loadlevel();
+  void loadnextlevel();
+  void levelMenu();
+
+  void ShowMenu(Menu* menu);
+  void Showothermenu(Menu* menu);
+  void OtherMenuopen(Menu* menu);
+  void OtherMenu(Menu* menu);
+  void MoreApps();
+
+ private:
+  void showHud();
+  void closeAndShowLoading(Menu* current_menu);
+};
+
+}  // namespace cm

@@ -1,0 +1,37 @@
+// Game time, so the clock stands still while the game is paused.
+#include "flow/setTimerText.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "platform/engine.h"
+
+namespace cm {
+
+namespace {
+std::string TwoDigits(float value) {
+  if (!std::isfinite(value)) value = 0.0f;
+  const long long whole = std::llround(static_cast<double>(value));
+  return whole < 0 ? fmt::format("-{:02}", -whole) : fmt::format("{:02}", whole);
+}
+}  // namespace
+
+std::string ClockText(float minutes, float seconds) { return TwoDigits(minutes) + ":" + TwoDigits(seconds); }
+
+void setTimerText::Describe(TypeBuilder<setTimerText>&) {}
+
+void setTimerText::start() {
+  label_ = object().getComponent<Text>();
+  timer = 0.0f;
+}
+
+void setTimerText::update() {
+  timer += engine().time().deltaTime;
+  minutes = std::floor(timer / 60.0f);
+  seconds = std::fmod(timer, 60.0f);
+  if (Text* label = label_.get()) label->text = ClockText(minutes, std::floor(seconds));
+}
+
+}  // namespace cm

@@ -1,0 +1,92 @@
+// Every mission scene as shipped carries a working in-mission front end.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "combat/PlayerHealthbar.h"
+#include "flow/GameManager.h"
+#include "flow/Menu.h"
+#include "flow/ProfileStore.h"
+#include "flow/Timer.h"
+#include "game/components.h"
+#include "missions/LevelClear.h"
+#include "platform/engine.h"
+#include "platform/engine_components.h"
+#include "platform/profile_database.h"
+
+namespace cm {
+namespace {
+
+class MissionScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEngineComponents(ComponentRegistry::Global());
+    RegisterGameComponents(ComponentRegistry::Global());
+    ProfileStore::Use(ProfileDatabase::InMemory());
+  }
+  std::unique_ptr<Engine> boot(int buildIndex) {
+    auto engine = std::make_unique<Engine>();
+    InstallEngineSystems(*engine);
+    engine->scenes().loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+    engine->switchScene(buildIndex);
+    frames(*engine, 30);
+    return engine;
+  }
+  static void frames(Engine& engine, int n) {
+    for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
+  }
+  static void tap(Engine& engine, const std::string& path) {
+    SceneObject* target = engine.findByPath(path, false);
+    ASSERT_TRUE(target) << path;
+    engine.input().setPointer(target->getComponent<RectTransform>()->screenPoint());
+    engine.input().pointerPress();
+    frames(engine, 1);
+    engine.input().pointerRelease();
+    frames(engine, 1);
+  }
+  static bool open(Engine& engine, const char* path) {
+    SceneObject* panel = engine.findByPath(path, true);
+    return panel && panel->getComponent<Menu>() && panel->getComponent<Menu>()->isOpen();
+  }
+};
+
+TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
+  const std::set<std::string> timed{"Level3", "Level8", "Level10", "Level11", "Level13"};
+  for (int index = 3; index <= 15; ++index) {
+    SCOPED_TRACE("build index " + std::to_string(index));
+    // Pause from the HUD button and resume from the pause panel.
+    auto engine = boot(index);
+    const std::string scene = engine->scenes().activeName();
+    EXPECT_EQ(engine->findObjectOfType<Timer>() != nullptr, timed.count(scene) == 1);
+    EXPECT_TRUE(std::regex_match(engine->find("Canvas/HUD/Clock")->getComponent<Text>()->text,
+                                 std::regex("[0-9]{2}:[0-9]{2}")));
+    ASSERT_TRUE(engine->findWithTag("Player"));
+    tap(*engine, "Canvas/HUD/Controls/PauseButton");
+    EXPECT_TRUE(GameManager::GamePaused);
+    frames(*engine, 20);
+    tap(*engine, "Panels/PausePanel/ResumeButton");
+    EXPECT_FALSE(GameManager::GamePaused);
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+
+    // Five hits kill the player and open the game-over panel.
+    auto* health = engine->findWithTag("HealthBar")->getComponent<PlayerHealthbar>();
+    for (int hit = 0; hit < 5; ++hit) health->DecreasingHealth();
+    frames(*engine, 2);
+    EXPECT_TRUE(open(*engine, "Panels/GameOverPanel"));
+    EXPECT_EQ(ProfileStore::ReadInt("adss_gameover"), 1);
+
+    // The player arriving clears the level; Next loads the following scene.
+    engine = boot(index);
+    engine->findObjectOfType<LevelClear>()->StayTagged("Player");
+    frames(*engine, 20);
+    EXPECT_TRUE(open(*engine, "Panels/LevelClearedPanel"));
+    EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), index - 2);
+    tap(*engine, "Panels/LevelClearedPanel/NextButton");
+    frames(*engine, 60 + 20);
+    EXPECT_EQ(engine->scenes().activeIndex(), index + 1);
+  }
+}
+
+}  // namespace
+}  // namespace cm

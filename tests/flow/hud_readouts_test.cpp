@@ -1,0 +1,169 @@
+// The HUD readouts of the profile, the elapsed-time clock and the mission countdown.
+#include <gtest/gtest.h>
+
+#include "flow/GameManager.h"
+#include "flow/ProfileStore.h"
+#include "flow/TotalCash.h"
+#include "flow/setTimerText.h"
+#include "game/components.h"
+#include "platform/engine.h"
+#include "platform/engine_components.h"
+#include "platform/profile_database.h"
+
+namespace cm {
+namespace {
+
+constexpr const char* hudScene = R"({"objects": [
+  {"name": "Coins", "components": [{"type": "Text"}, {"type": "SetCoinsText"}]},
+  {"name": "TotalCash", "components": [{"type": "Text"}, {"type": "TotalCash"}]},
+  {"name": "Money", "components": [{"type": "Text"}, {"type": "SetMoneyText"}]},
+  {"name": "Rank", "components": [{"type": "Text", "text": "Designer rank"}, {"type": "SetRankText"}]},
+  {"name": "Name", "components": [{"type": "Text", "text": "?"}, {"type": "SetLevelName"}]},
+  {"name": "Objective", "components": [{"type": "Text", "text": "?"}, {"type": "SetMissionObjective"}]},
+  {"name": "Challenges", "components": [{"type": "Text"}, {"type": "SetValueChallegesCom"}]},
+  {"name": "Energy", "components": [{"type": "Image", "fillAmount": 0}, {"type": "SetEnergyBar"}]},
+  {"name": "Unlabelled", "components": [{"type": "SetCoinsText"}, {"type": "SetEnergyBar"}]}
+]})";
+
+class HudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEngineComponents(ComponentRegistry::Global());
+    RegisterGameComponents(ComponentRegistry::Global());
+    ProfileStore::Use(ProfileDatabase::InMemory());
+    GameManager::GameOver = false;
+  }
+  void frames(int n, float dt = 1.0f / 60.0f) {
+    for (int i = 0; i < n; ++i) engine.frame(dt);
+  }
+  std::string text(const char* name) { return engine.find(name)->getComponent<Text>()->text; }
+  float fill(const char* name) { return engine.find(name)->getComponent<Image>()->fillAmount; }
+
+  Engine engine;
+};
+
+TEST_F(HudTest, ReadoutsShowProfileChangesWithinOneFrame) {
+  ProfileStore::WriteInt("Cash", 5);
+  ProfileStore::WriteString("LevelName", "Bridge Chase");
+  ProfileStore::WriteString("LevelObjective", "Stop the car");
+  engine.loadAdditiveText(hudScene, "hud.json");
+  frames(1);
+  EXPECT_EQ(text("Coins"), "5");
+  EXPECT_EQ(text("TotalCash"), "5");
+  EXPECT_EQ(text("Money"), "0");
+  EXPECT_EQ(text("Rank"), "Designer rank");  // no rank stored
+  EXPECT_EQ(text("Name"), "Bridge Chase");
+  EXPECT_EQ(text("Objective"), "Stop the car");
+  EXPECT_EQ(text("Challenges"), "0/0");
+  // The first run ever fills the energy.
+  EXPECT_FLOAT_EQ(ProfileStore::ReadFloat("Energy"), 1.0f);
+  EXPECT_EQ(ProfileStore::ReadInt("EnergysetFirst"), 1);
+  EXPECT_FLOAT_EQ(fill("Energy"), 1.0f);
+
+  ProfileStore::WriteInt("Cash", 42);
+  ProfileStore::WriteInt("Money", 7);
+  ProfileStore::WriteString("Rank", "Captain");
+  ProfileStore::WriteInt("MissionSelected", 3);
+  ProfileStore::WriteInt("CompletedChallenges3", 2);
+  ProfileStore::WriteInt("TotalChallenges3", 5);
+  ProfileStore::WriteInt("TotalChallenges0", 9);
+  ProfileStore::WriteFloat("Energy", 0.25f);
+  ProfileStore::WriteString("LevelName", "Other");
+  frames(1);
+  EXPECT_EQ(text("Coins"), "42");
+  EXPECT_EQ(text("Money"), "7");
+  EXPECT_EQ(text("Rank"), "Captain");
+  EXPECT_EQ(text("Challenges"), "2/5");
+  EXPECT_FLOAT_EQ(fill("Energy"), 0.25f);
+  // These read the profile once, or when asked.
+  EXPECT_EQ(text("Name"), "Bridge Chase");
+  EXPECT_EQ(text("TotalCash"), "5");
+  engine.findObjectOfType<TotalCash>()->CashUpdate();
+  EXPECT_EQ(text("TotalCash"), "42");
+  // An emptied rank leaves the last title shown.
+  ProfileStore::WriteString("Rank", "");
+  frames(1);
+  EXPECT_EQ(text("Rank"), "Captain");
+}
+
+TEST_F(HudTest, EnergyIsToppedUpOnlyOnTheFirstRunEver) {
+  ProfileStore::WriteInt("EnergysetFirst", 1);
+  ProfileStore::WriteFloat("Energy", 0.3f);
+  engine.loadAdditiveText(hudScene, "hud.json");
+  frames(1);
+  EXPECT_FLOAT_EQ(ProfileStore::ReadFloat("Energy"), 0.3f);
+  EXPECT_FLOAT_EQ(fill("Energy"), 0.3f);
+}
+
+TEST(ClockTextTest, TwoDigitsAtLeastForEachPart) {
+  struct Case {
+    float minutes, seconds;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, 0, "00:00"}, Case{0, 59, "00:59"}, Case{1, 0, "01:00"}, Case{2, 5, "02:05"},
+                        Case{99, 59, "99:59"}, Case{100, 0, "100:00"}, Case{1234, 7, "1234:07"}})
+    EXPECT_EQ(ClockText(c.minutes, c.seconds), c.text) << c.minutes << ":" << c.seconds;
+}
+
+TEST_F(HudTest, ElapsedClockCountsGameTimeUpAndGrowsAThirdMinuteDigit) {
+  engine.loadAdditiveText(
+      R"({"objects": [{"name": "Clock", "components": [{"type": "Text"}, {"type": "setTimerText"}]}]})",
+      "clock.json");
+  frames(239, 0.25f);  // 59.75 s
+  EXPECT_EQ(text("Clock"), "00:59");
+  frames(1, 0.25f);
+  EXPECT_EQ(text("Clock"), "01:00");
+  // Paused, the clock stands still.
+  engine.time().timeScale = 1e-5f;
+  frames(100, 0.25f);
+  EXPECT_EQ(text("Clock"), "01:00");
+  // Fast forward at 25 game seconds a frame, past 99 minutes.
+  engine.time().timeScale = 100.0f;
+  frames(238, 0.25f);  // 60 + 238 × 25 = 6010 s
+  EXPECT_EQ(text("Clock"), "100:10");
+}
+
+TEST_F(HudTest, CountdownLosesAtOneSecondLeftAndThenStandsStill) {
+  const std::string scene =
+      R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, {"type": "Timer", "LevelTime": 3}]}]})";
+  engine.loadAdditiveText(scene, "countdown.json");
+  std::vector<std::string> shown;
+  while (!GameManager::GameOver && shown.size() < 100) {
+    frames(1, 0.3f);
+    shown.push_back(text("Countdown"));
+  }
+  ASSERT_TRUE(GameManager::GameOver);
+  // 3.0, 2.7, 2.4, 2.1, 1.8, 1.5, 1.2 shown; the decrement after 1.2 reaches 0.9 and loses.
+  EXPECT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown.front(), "00:03");
+  EXPECT_EQ(shown.back(), "00:01");
+  frames(1, 0.3f);
+  EXPECT_EQ(text("Countdown"), "00:00");
+  frames(20, 0.3f);
+  EXPECT_EQ(text("Countdown"), "00:00");
+}
+
+TEST_F(HudTest, CountdownFirstFrame) {
+  struct Case {
+    float levelTime, frameTime;
+    const char* shown;
+    bool lost;
+  };
+  // One second left loses, not only less than one.
+  for (const Case& c : {Case{90, 1 / 60.0f, "01:30", false}, Case{1, 1 / 60.0f, "00:01", true},
+                        Case{1.25f, 0.25f, "00:01", true}, Case{0.5f, 1 / 60.0f, "00:00", true},
+                        Case{-4, 1 / 60.0f, "-01:-04", true}, Case{6000, 1 / 60.0f, "100:00", false}}) {
+    Engine fresh;
+    GameManager::GameOver = false;
+    const std::string scene = R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, )"
+                              R"({"type": "Timer", "LevelTime": )" +
+                              std::to_string(c.levelTime) + "}]}]}";
+    fresh.loadAdditiveText(scene, "countdown.json");
+    fresh.frame(c.frameTime);
+    EXPECT_EQ(fresh.find("Countdown")->getComponent<Text>()->text, c.shown) << c.levelTime;
+    EXPECT_EQ(GameManager::GameOver, c.lost) << c.levelTime;
+  }
+}
+
+}  // namespace
+}  // namespace cm

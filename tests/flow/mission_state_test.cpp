@@ -1,0 +1,375 @@
+// The in-mission front end: the state controller's precedence, rewards, pause and ad flags, the panel
+// buttons and the loading overlay that leaves the mission.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "flow/GameManager.h"
+#include "flow/ProfileStore.h"
+#include "flow/ResetScene.h"
+#include "flow/SoundEffects.h"
+#include "flow/gamplaymanager.h"
+#include "game/components.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/engine_components.h"
+#include "platform/log.h"
+#include "platform/profile_database.h"
+
+namespace cm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mission in miniature: the controller, the menu switcher, a HUD with the controls panel and its pause
+// button, and the three end panels plus the loading overlay on a canvas drawn on top.
+constexpr const char* missionScene = R"({
+  "defines": {
+    "panel": {
+      "parameters": [{"name": "isOpen", "type": "bool"}],
+      "layers": [{"name": "Base", "defaultState": "Closed",
+        "states": [{"name": "Closed"}, {"name": "Opening", "length": 0.25, "loop": false}, {"name": "Open"}, {"name": "Closing", "length": 0.25, "loop": false}],
+        "transitions": [
+          {"from": "Closed", "to": "Opening", "conditions": [{"parameter": "isOpen", "mode": "If"}]},
+          {"from": "Opening", "to": "Open", "exitTime": 1},
+          {"from": "Open", "to": "Closing", "conditions": [{"parameter": "isOpen", "mode": "IfNot"}]},
+          {"from": "Closing", "to": "Closed", "exitTime": 1}]}]}
+  },
+  "objects": [
+    {"name": "GameManager", "components": [
+      {"type": "GameManager", "Levelclear_menu": "cleared", "Pause_Menu": "pause", "GameOver_Menu": "over",
+       "gameplaymenu": "controls", "Manager": "manager", "canvasMain": "hud"},
+      {"type": "AudioSource", "playOnAwake": false},
+      {"type": "SoundEffects", "missionComplete": {"name": "over", "length": 1}}]},
+    {"id": "manager", "name": "Manager", "components": [{"type": "gamplaymanager",
+      "CurrentMenu": "controls", "gamplaymenu": "controls", "loadingmenu": "loading", "canvasMain": "hud"}]},
+    {"name": "Player", "tag": "Player", "components": [
+      {"type": "AudioSource", "playOnAwake": false},
+      {"type": "SoundEffects", "missionComplete": {"name": "win", "length": 1}}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [
+      {"id": "hud", "name": "HUD", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "CanvasGroup"}], "children": [
+        {"id": "controls", "name": "Controls", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "CanvasGroup"},
+          {"type": "Animator", "updateMode": "UnscaledTime", "controller": {"$use": "panel"}}, {"type": "Menu"}], "children": [
+          {"name": "PauseButton", "components": [{"type": "RectTransform", "anchoredPosition": [500, 250], "sizeDelta": [80, 80]},
+            {"type": "Image"}, {"type": "Button", "onClick": [{"target": "GameManager", "component": "GameManager", "operation": "gamepause"}]}]}]}]}]},
+    {"name": "Panels", "components": [{"type": "Canvas", "sortOrder": 1}, {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [
+      {"id": "cleared", "name": "Cleared", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"},
+        {"type": "CanvasGroup", "interactable": false, "blocksRaycasts": false},
+        {"type": "Animator", "updateMode": "UnscaledTime", "controller": {"$use": "panel"}}, {"type": "Menu"}]},
+      {"id": "over", "name": "Over", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"},
+        {"type": "CanvasGroup", "interactable": false, "blocksRaycasts": false},
+        {"type": "Animator", "updateMode": "UnscaledTime", "controller": {"$use": "panel"}}, {"type": "Menu"}]},
+      {"id": "pause", "name": "Pause", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"},
+        {"type": "CanvasGroup", "interactable": false, "blocksRaycasts": false},
+        {"type": "Animator", "updateMode": "UnscaledTime", "controller": {"$use": "panel"}}, {"type": "Menu"}], "children": [
+        {"name": "ResumeButton", "components": [{"type": "RectTransform", "sizeDelta": [200, 60]}, {"type": "Image"},
+          {"type": "Button", "onClick": [{"target": "manager", "component": "gamplaymanager", "operation": "Resume", "argument": {"object": "pause"}}]}]}]},
+      {"id": "loading", "name": "Loading", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "CanvasGroup", "interactable": false, "blocksRaycasts": false},
+        {"type": "Animator", "updateMode": "UnscaledTime", "controller": {"$use": "panel"}}, {"type": "Menu"}], "children": [
+        {"name": "Bar", "components": [{"type": "Image", "fillAmount": 0}, {"type": "LoadingPercentage2", "_MyText": "percent"}]},
+        {"id": "percent", "name": "Percent", "components": [{"type": "Text", "text": "?"}]}]}]},
+    {"name": "Reset", "components": [{"type": "ResetScene"}]}
+  ]})";
+
+constexpr int Mission2 = 5;  // build index of mission 2, "Level5"
+
+class MissionStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEngineComponents(ComponentRegistry::Global());
+    RegisterGameComponents(ComponentRegistry::Global());
+    ProfileStore::Use(ProfileDatabase::InMemory());
+    AudioListener::volume = 1.0f;
+    dir_ = fs::temp_directory_path() / ("cm_mission_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    const std::string mission = write("mission.json", missionScene);
+    const std::string empty = write("empty.json", R"({"objects": []})");
+    scenes_ = {{"Consent", empty}, {"Splash", empty}, {"Menu", empty}};
+    for (int i = 3; i <= 15; ++i) scenes_.push_back({"Level" + std::to_string(i), mission});
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const auto path = (dir_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  // A fresh process' view of the mission at that build index, one frame in.
+  void boot(int buildIndex = Mission2) {
+    engine = std::make_unique<Engine>();
+    InstallEngineSystems(*engine);
+    engine->scenes().setBuildList(scenes_);
+    engine->switchScene(buildIndex);
+    frames(1);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
+  }
+  // A finger down on the object's centre for one frame, lifted in the next.
+  void tap(const char* path) {
+    SceneObject* target = engine->findByPath(path, false);
+    ASSERT_TRUE(target) << path;
+    engine->input().setPointer(target->getComponent<RectTransform>()->screenPoint());
+    engine->input().pointerPress();
+    frames(1);
+    engine->input().pointerRelease();
+    frames(1);
+  }
+  SceneObject* object(const char* path) { return engine->findByPath(path, true); }
+  bool open(const char* path) { return object(path)->getComponent<Menu>()->isOpen(); }
+  bool touchable(const char* path) { return object(path)->getComponent<CanvasGroup>()->interactable; }
+  std::string percent() { return object("Panels/Loading/Percent")->getComponent<Text>()->text; }
+  CanvasGroup& hud() { return *object("Canvas/HUD")->getComponent<CanvasGroup>(); }
+  gamplaymanager& manager() { return *engine->findObjectOfType<gamplaymanager>(); }
+  int hostCalls(const char* method, const char* argument) {
+    int n = 0;
+    for (const auto& c : engine->host().calls()) n += c == HostCall{method, argument} ? 1 : 0;
+    return n;
+  }
+  int plays(const char* clip) { return engine->system<AudioSystem>()->countPlays(clip); }
+  // How many of the two pause ad flags read 1.
+  int adFlags() {
+    return ProfileStore::ReadInt("adss_pause") + ProfileStore::ReadInt("ShowAdmobInterstitial");
+  }
+  void clearAdFlags() {
+    ProfileStore::WriteInt("adss_pause", 0);
+    ProfileStore::WriteInt("ShowAdmobInterstitial", 0);
+  }
+
+  std::unique_ptr<Engine> engine;
+  LogCapture log;
+
+ private:
+  fs::path dir_;
+  std::vector<SceneEntry> scenes_;
+};
+
+TEST_F(MissionStateTest, SceneStartResetsFlagsAdFlagsAndTimeScale) {
+  GameManager::GameOver = GameManager::LevelCleared = GameManager::GamePaused = true;
+  GameManager::PauseOnce = false;
+  ProfileStore::WriteInt("adss_gameover", 1);
+  ProfileStore::WriteInt("ShowAdmobInterstitial", 1);
+  engine = std::make_unique<Engine>();
+  engine->time().timeScale = 0.5f;
+  engine->scenes().setBuildList({{"Level3", write("m.json", missionScene)}});
+  engine->switchScene(0);
+  frames(1);
+  EXPECT_FALSE(GameManager::GameOver || GameManager::LevelCleared || GameManager::GamePaused);
+  EXPECT_TRUE(GameManager::PauseOnce);
+  EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+  EXPECT_EQ(ProfileStore::ReadInt("adss_gameover"), 0);
+  EXPECT_EQ(ProfileStore::ReadInt("ShowAdmobInterstitial"), 0);
+  EXPECT_FALSE(open("Panels/Loading"));
+  EXPECT_TRUE(open("Canvas/HUD/Controls"));
+  EXPECT_FALSE(open("Panels/Over") || open("Panels/Cleared") || open("Panels/Pause"));
+}
+
+TEST_F(MissionStateTest, ClearingPaysAndUnlocksTheNextMissionWithoutLoweringProgress) {
+  struct Case {
+    int storedLevelsCleared;
+    int expectedLevelsCleared;
+  };
+  for (const Case& c : {Case{5, 5}, Case{0, 3}, Case{3, 3}}) {
+    ProfileStore::Use(ProfileDatabase::InMemory());
+    boot();
+    ProfileStore::WriteInt("LevelsCleared", c.storedLevelsCleared);
+    ProfileStore::WriteInt("Cash", 50);
+    GameManager::LevelCleared = true;
+    frames(1);
+    EXPECT_EQ(ProfileStore::ReadInt("Cash"), 250);
+    EXPECT_EQ(ProfileStore::ReadInt("LevelScore"), 100);
+    EXPECT_EQ(ProfileStore::ReadInt("LevelsCleared"), c.expectedLevelsCleared) << c.storedLevelsCleared;
+    EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), 3);
+    EXPECT_EQ(ProfileStore::ReadInt("adss_clear"), 1);
+    EXPECT_FALSE(GameManager::LevelCleared);
+    EXPECT_TRUE(open("Panels/Cleared"));
+    EXPECT_FALSE(open("Canvas/HUD/Controls"));
+    EXPECT_FLOAT_EQ(hud().alpha, 0.0f);
+    EXPECT_FALSE(hud().interactable || hud().blocksRaycasts);
+    EXPECT_TRUE(engine->input().cursorVisible);
+    EXPECT_FALSE(engine->input().cursorLocked);
+    EXPECT_EQ(hostCalls("ADShowNative", "103"), 1);
+    EXPECT_EQ(plays("win"), 1);
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);  // the world keeps running behind the panel
+  }
+}
+
+TEST_F(MissionStateTest, TwoClearsInOneLoadPayOnceAndAReplayPaysAgain) {
+  boot();
+  GameManager::LevelCleared = true;
+  frames(1);
+  GameManager::LevelCleared = true;
+  frames(1);
+  EXPECT_EQ(ProfileStore::ReadInt("Cash"), 200);
+  EXPECT_EQ(ProfileStore::ReadInt("LevelScore"), 100);
+  EXPECT_EQ(plays("win"), 2);
+  EXPECT_EQ(hostCalls("ADShowNative", "103"), 2);
+  EXPECT_EQ(log.count("LevelCleared"), 2);
+
+  manager().Replay(object("Panels/Cleared")->getComponent<Menu>());
+  frames(60 + 20);  // the one-second wait, then the background load
+  ASSERT_EQ(engine->scenes().activeIndex(), Mission2);
+  GameManager::LevelCleared = true;
+  frames(1);
+  EXPECT_EQ(ProfileStore::ReadInt("Cash"), 400);
+  EXPECT_EQ(ProfileStore::ReadInt("LevelScore"), 200);
+}
+
+TEST_F(MissionStateTest, GameOverOutranksLevelClearedAndPause) {
+  boot();
+  GameManager::GameOver = GameManager::LevelCleared = GameManager::GamePaused = true;
+  frames(1);
+  EXPECT_TRUE(open("Panels/Over"));
+  EXPECT_FALSE(open("Panels/Cleared") || open("Panels/Pause") || open("Canvas/HUD/Controls"));
+  EXPECT_EQ(ProfileStore::ReadInt("Cash"), 0);
+  EXPECT_EQ(ProfileStore::ReadInt("LevelScore"), 0);
+  EXPECT_TRUE(GameManager::LevelCleared);  // waits, unconsumed
+  EXPECT_EQ(ProfileStore::ReadInt("adss_gameover"), 1);
+  EXPECT_EQ(hostCalls("ADShowNative", "103"), 1);
+  EXPECT_EQ(plays("over"), 1);
+  EXPECT_FLOAT_EQ(hud().alpha, 0.0f);
+  EXPECT_FALSE(hud().interactable || hud().blocksRaycasts);
+  EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+  EXPECT_EQ(adFlags(), 0);
+  // The sequence runs once per load, however long the flag stays up.
+  frames(10);
+  EXPECT_EQ(log.count("Gameover"), 1);
+  EXPECT_EQ(hostCalls("ADShowNative", "103"), 1);
+
+  // The back key still pauses the clock, but no pause panel opens over the game-over panel.
+  engine->input().pressKey(GameManager::BackKey);
+  frames(1);
+  EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::PausedTimeScale);
+  EXPECT_TRUE(GameManager::GamePaused);
+  EXPECT_FALSE(open("Panels/Pause"));
+}
+
+TEST_F(MissionStateTest, BackKeyOverTheClearedPanelOpensThePausePanelOnTop) {
+  boot();
+  GameManager::LevelCleared = true;
+  frames(1);
+  engine->input().pressKey(GameManager::BackKey);
+  frames(1);
+  EXPECT_TRUE(open("Panels/Pause"));
+  EXPECT_TRUE(open("Panels/Cleared"));
+  EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::PausedTimeScale);
+  EXPECT_FLOAT_EQ(AudioListener::volume, 0.0f);
+  EXPECT_EQ(adFlags(), 1);
+}
+
+TEST_F(MissionStateTest, PausePanelTakesTouchesWhilePausedAndEachPausePicksOneAdFlag) {
+  struct Case {
+    int vol;
+    float volumeAfterResume;
+  };
+  for (const Case& c : {Case{0, 1.0f}, Case{1, 0.0f}}) {
+    ProfileStore::Use(ProfileDatabase::InMemory());
+    ProfileStore::WriteInt("vol", c.vol);
+    boot();
+    frames(30);
+    ASSERT_TRUE(touchable("Canvas/HUD/Controls"));
+    tap("Canvas/HUD/Controls/PauseButton");
+    EXPECT_EQ(hostCalls("ADShowNative", "101"), 1);
+    EXPECT_EQ(hostCalls("TestADShowNative", "101"), 1);
+    EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::PausedTimeScale);
+    EXPECT_TRUE(open("Panels/Pause"));
+    EXPECT_FALSE(open("Canvas/HUD/Controls"));
+    EXPECT_EQ(adFlags(), 1);
+    // The panel's animation runs on real time, so it opens although game time all but stands still.
+    frames(20);
+    EXPECT_TRUE(touchable("Panels/Pause"));
+    // The pause repeats every frame, but only its first frame picks an ad flag.
+    clearAdFlags();
+    frames(5);
+    EXPECT_EQ(adFlags(), 0);
+    EXPECT_FLOAT_EQ(AudioListener::volume, 0.0f);
+
+    tap("Panels/Pause/ResumeButton");
+    EXPECT_FALSE(GameManager::GamePaused);
+    EXPECT_TRUE(GameManager::PauseOnce);
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+    EXPECT_FALSE(open("Panels/Pause"));
+    EXPECT_TRUE(open("Canvas/HUD/Controls"));
+    EXPECT_FLOAT_EQ(hud().alpha, 1.0f);
+    EXPECT_TRUE(hud().interactable && hud().blocksRaycasts);
+    EXPECT_FLOAT_EQ(AudioListener::volume, c.volumeAfterResume) << "vol " << c.vol;
+
+    engine->input().pressKey(GameManager::BackKey);
+    frames(1);
+    EXPECT_TRUE(GameManager::GamePaused);
+    EXPECT_EQ(adFlags(), 1);
+  }
+}
+
+TEST_F(MissionStateTest, LeavingShowsTheLoadingOverlayAndLoadsAfterOneSecond) {
+  struct Case {
+    const char* operation;
+    int destination;
+    int nativeAds;  // "102" commands
+  };
+  for (const Case& c : {Case{"Next", Mission2 + 1, 1}, Case{"Replay", Mission2, 0}, Case{"Mainmenu", 2, 1}}) {
+    boot();
+    GameManager::GamePaused = true;
+    frames(30);
+    ASSERT_TRUE(open("Panels/Pause"));
+    ASSERT_TRUE(manager().callOperation(c.operation, Ref<SceneObject>(object("Panels/Pause"))));
+    EXPECT_TRUE(open("Panels/Loading")) << c.operation;
+    EXPECT_FALSE(open("Panels/Pause"));
+    EXPECT_FALSE(GameManager::GamePaused || GameManager::LevelCleared);
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+    EXPECT_EQ(hostCalls("ADShowNative", "102"), c.nativeAds) << c.operation;
+    frames(58);
+    EXPECT_FALSE(gamplaymanager::async1) << c.operation;
+    EXPECT_EQ(percent(), "0%");
+    frames(4);
+    ASSERT_TRUE(gamplaymanager::async1) << c.operation;
+    EXPECT_EQ(gamplaymanager::async1->buildIndex(), c.destination);
+    frames(4);
+    EXPECT_NE(percent(), "0%");
+    frames(20);
+    EXPECT_EQ(engine->scenes().activeIndex(), c.destination) << c.operation;
+  }
+  EXPECT_EQ(log.count("LevelMenu"), 1);
+}
+
+TEST_F(MissionStateTest, ResetSceneRestartsTheGameForThePlayerOnly) {
+  boot();
+  auto& reset = *engine->findObjectOfType<ResetScene>();
+  reset.Enter(*object("Manager"));
+  frames(1);
+  EXPECT_EQ(engine->scenes().activeIndex(), Mission2);
+  reset.Enter(*object("Player"));
+  frames(1);
+  EXPECT_EQ(engine->scenes().activeIndex(), 0);
+}
+
+TEST_F(MissionStateTest, EmptyGunClicksAtMostOnceEveryThreeSecondsAndDeathBringsTheMusicBack) {
+  boot();
+  SceneObject* player = object("Player");
+  auto& sounds = *player->getComponent<SoundEffects>();
+  sounds.emptyGun = {"click", 0.1f};
+  sounds.dieSound = {"die", 1.0f};
+  sounds.OriginalMusic = {"music", 60.0f};
+  sounds.EmptyGun();
+  sounds.EmptyGun();
+  frames(170);  // 2.8 s
+  sounds.EmptyGun();
+  EXPECT_EQ(plays("click"), 1);
+  frames(20);
+  sounds.EmptyGun();
+  EXPECT_EQ(plays("click"), 2);
+
+  sounds.DieSoundEffect();
+  EXPECT_EQ(plays("die"), 1);
+  frames(170);
+  EXPECT_EQ(plays("music"), 0);
+  frames(20);
+  EXPECT_EQ(plays("music"), 1);
+}
+
+}  // namespace
+}  // namespace cm
