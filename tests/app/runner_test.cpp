@@ -81,6 +81,12 @@ TEST_F(RunnerTest, ReachesTheMenuWithoutInputFromAnEmptyProfile) {
   EXPECT_EQ(ready, 1);
 }
 
+TEST_F(RunnerTest, BundledDemoPlaysThroughTheMenuIntoAMissionAndBack) {
+  const auto demo = (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/demo.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + demo);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",
