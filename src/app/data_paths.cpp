@@ -11,7 +11,8 @@ std::string FindScenesDirectory(const std::string& programPath) {
   std::error_code ec;
   fs::path exe = fs::weakly_canonical(fs::path(programPath), ec);
   if (!ec) {
-    for (fs::path candidate : {exe.parent_path() / "scenes", exe.parent_path() / "../share/citymissions/scenes"}) {
+    for (fs::path candidate :
+         {exe.parent_path() / "scenes", exe.parent_path() / "../share/citymissions/scenes"}) {
       if (fs::exists(candidate / "build.json", ec)) return candidate.string();
     }
   }

@@ -1,2 +1,21 @@
 // Entry point of the citymissions program.
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::string error;
+  auto options = cm::ParseArguments(arguments, error);
+  if (!options) {
+    std::cerr << error << "\n" << cm::Usage();
+    return cm::ExitBadInput;
+  }
+  if (!options->headless) {
+    // No window front end yet: every run is headless.
+    options->headless = true;
+  }
+  return cm::RunHeadless(*options, argc > 0 ? argv[0] : "citymissions");
+}

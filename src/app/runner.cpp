@@ -1,0 +1,490 @@
+// Headless runs: the game loop at a fixed frame time, scenario steps applied at their moments.
+#include "app/runner.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "app/data_paths.h"
+#include "app/inspect.h"
+#include "app/scenario.h"
+#include "flow/ProfileStore.h"
+#include "game/components.h"
+#include "platform/component_registry.h"
+#include "platform/desktop_host.h"
+#include "platform/engine.h"
+#include "platform/engine_components.h"
+#include "platform/log.h"
+#include "platform/process_flags.h"
+#include "platform/profile_database.h"
+#include "platform/scene_loader.h"
+
+namespace cm {
+namespace {
+
+using Json = nlohmann::json;
+
+bool ParseNumber(const std::string& text, double& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stod(text, &used);
+    return used == text.size() && std::isfinite(out);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+template <class I>
+bool ParseWhole(const std::string& text, I& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Fails the run with status 1 (an expectation) or 2 (a step that cannot be carried out).
+struct StepFailure {
+  int status;
+  std::string message;
+};
+
+Value ToValue(const Json& arg) {
+  if (arg.is_boolean()) return arg.get<bool>();
+  if (arg.is_number_integer()) return arg.get<int>();
+  if (arg.is_number()) return arg.get<float>();
+  if (arg.is_string()) return arg.get<std::string>();
+  return {};
+}
+
+class HeadlessRun {
+ public:
+  HeadlessRun(const RunOptions& options, Engine& engine, std::vector<ScenarioStep> steps,
+              std::string receiver, const LogCapture& log)
+      : options_(options),
+        engine_(engine),
+        steps_(std::move(steps)),
+        receiver_(std::move(receiver)),
+        log_(log) {}
+
+  int run() {
+    const bool limited = options_.seconds || options_.frames;
+    // Without a scenario or a limit, a run shows ten seconds of the game.
+    const double seconds = options_.seconds ? *options_.seconds : (steps_.empty() && !limited ? 10.0 : -1.0);
+    const double dt = options_.dt;
+    while (true) {
+      if (options_.frames && frame_ >= *options_.frames) break;
+      if (seconds >= 0.0 && time_ + 1e-9 >= seconds) break;
+      while (next_ < steps_.size() && steps_[next_].at <= time_ + 1e-9) {
+        const ScenarioStep& step = steps_[next_++];
+        if (step.kind == StepKind::Quit) return ExitOk;
+        if (auto failure = apply(step)) {
+          std::cerr << failure->message << "\n";
+          Log::Write(failure->message);
+          return failure->status;
+        }
+        Log::Write("scenario step " + std::to_string(next_) + " done (line " + std::to_string(step.line) +
+                   ")");
+      }
+      if (!limited && !steps_.empty() && next_ >= steps_.size() && !inputPending()) break;
+      if (engine_.device().quitRequested) break;
+      feedInput();
+      engine_.frame(static_cast<float>(dt));
+      time_ += dt;
+      ++frame_;
+    }
+    return ExitOk;
+  }
+
+ private:
+  std::string where(const ScenarioStep& step) const {
+    return options_.scenarioPath + ":" + std::to_string(step.line) + ": ";
+  }
+
+  std::optional<StepFailure> apply(const ScenarioStep& step) {
+    const Json& d = step.data;
+    switch (step.kind) {
+      case StepKind::Click: {
+        const auto path = d["path"].get<std::string>();
+        SceneObject* target = engine_.findByPath(path, false);
+        if (!target)
+          return StepFailure{ExitExpectationFailed, where(step) + "click: no active object at " + path};
+        auto point = ScreenPointOf(*target);
+        if (!point)
+          return StepFailure{ExitExpectationFailed, where(step) + "click: " + path + " has no rectangle"};
+        const std::string hit = DescribeUiHit(engine_, *point);
+        if (hit != target->path())
+          Log::Write("Tap on " + path + " lands on " + (hit.empty() ? "nothing" : hit));
+        engine_.input().setPointer(*point);
+        engine_.input().pointerPress();
+        releasePointer_ = true;
+        return std::nullopt;
+      }
+      case StepKind::Touch: {
+        touch_ = Touch{1, glm::vec2(d["x"].get<float>(), d["y"].get<float>()), TouchPhase::Began};
+        touchFrames_ = d.value("frames", 1);
+        return std::nullopt;
+      }
+      case StepKind::Key:
+        engine_.input().pressKey(d["key"].get<std::string>());
+        return std::nullopt;
+      case StepKind::Press:
+        engine_.input().pressButton(d["name"].get<std::string>());
+        return std::nullopt;
+      case StepKind::Axis: {
+        const auto name = d["name"].get<std::string>();
+        engine_.input().setAxis(name, d["value"].get<float>());
+        if (d.contains("seconds")) axisEnds_.push_back({name, time_ + d["seconds"].get<double>()});
+        return std::nullopt;
+      }
+      case StepKind::Call:
+        return call(step);
+      case StepKind::Host: {
+        const auto object = d.value("object", receiver_);
+        if (!engine_.host().post(object, d["method"].get<std::string>(), d.value("payload", std::string())))
+          return StepFailure{ExitBadInput, where(step) + "host: the message was refused"};
+        return std::nullopt;
+      }
+      case StepKind::Move: {
+        SceneObject* target = d.contains("path") ? engine_.findByPath(d["path"].get<std::string>(), false)
+                                                 : engine_.findWithTag(d["tag"].get<std::string>());
+        if (!target) return StepFailure{ExitExpectationFailed, where(step) + "move: nothing found to move"};
+        const auto& to = d["to"];
+        target->setPosition({to[0].get<float>(), to[1].get<float>(), to[2].get<float>()});
+        return std::nullopt;
+      }
+      case StepKind::Expect:
+        return expect(step);
+      case StepKind::Quit:
+        return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<StepFailure> call(const ScenarioStep& step) {
+    const Json& d = step.data;
+    const auto method = d["method"].get<std::string>();
+    const std::string typeName = d.value("component", std::string());
+    Component* target = nullptr;
+    if (d.contains("path")) {
+      SceneObject* object = engine_.findByPath(d["path"].get<std::string>(), false);
+      if (object)
+        for (const auto& c : object->components())
+          if (typeName.empty() ? (c->type() && c->type()->operation(method)) : c->typeName() == typeName) {
+            target = c.get();
+            break;
+          }
+    } else {
+      for (SceneObject* object : engine_.allObjects()) {
+        if (!object->activeInHierarchy()) continue;
+        for (const auto& c : object->components())
+          if (c->typeName() == typeName && c->enabled()) {
+            target = c.get();
+            break;
+          }
+        if (target) break;
+      }
+    }
+    if (!target)
+      return StepFailure{ExitExpectationFailed, where(step) + "call: no active component to call " + method};
+    const Value argument = d.contains("arg") ? ToValue(d["arg"]) : Value{};
+    if (!target->callOperation(method, argument))
+      return StepFailure{ExitExpectationFailed,
+                         where(step) + "call: " + target->typeName() + "." + method + " failed"};
+    return std::nullopt;
+  }
+
+  std::optional<StepFailure> expect(const ScenarioStep& step) {
+    const Json& d = step.data;
+    auto fail = [&](const std::string& why) {
+      return StepFailure{ExitExpectationFailed, where(step) + "expectation failed: " + why};
+    };
+    if (d.contains("scene")) {
+      const auto want = d["scene"].get<std::string>();
+      if (engine_.scenes().activeName() != want)
+        return fail("scene is \"" + engine_.scenes().activeName() + "\", expected \"" + want + "\"");
+    } else if (d.contains("profile")) {
+      for (const auto& [key, want] : d["profile"].items()) {
+        if (want.is_number_integer()) {
+          const int got = ProfileStore::ReadInt(key);
+          if (got != want.get<int>())
+            return fail("profile \"" + key + "\" is " + std::to_string(got) + ", expected " + want.dump());
+        } else if (want.is_number()) {
+          const float got = ProfileStore::ReadFloat(key);
+          if (std::abs(got - want.get<float>()) > 1e-4f)
+            return fail("profile \"" + key + "\" is " + std::to_string(got) + ", expected " + want.dump());
+        } else if (want.is_string()) {
+          const std::string got = ProfileStore::ReadString(key);
+          if (got != want.get<std::string>())
+            return fail("profile \"" + key + "\" is \"" + got + "\", expected " + want.dump());
+        } else {
+          return StepFailure{ExitBadInput, where(step) + "profile values are numbers or texts"};
+        }
+      }
+    } else if (d.contains("log")) {
+      const auto text = d["log"].get<std::string>();
+      const int seen = log_.count(text);
+      if (d.contains("count") ? seen != d["count"].get<int>() : seen == 0)
+        return fail("log line containing \"" + text + "\" written " + std::to_string(seen) + " times");
+    } else if (d.contains("hostCall")) {
+      const auto method = d["hostCall"][0].get<std::string>();
+      std::optional<std::string> argument;
+      if (d["hostCall"][1].is_string()) argument = d["hostCall"][1].get<std::string>();
+      int seen = 0;
+      for (const auto& c : engine_.host().calls())
+        if (c.method == method && c.argument == argument) ++seen;
+      if (d.contains("count") ? seen != d["count"].get<int>() : seen == 0)
+        return fail("host call [" + d["hostCall"][0].dump() + ", " + d["hostCall"][1].dump() + "] made " +
+                    std::to_string(seen) + " times");
+    } else if (d.contains("text")) {
+      const auto path = d["text"].get<std::string>();
+      SceneObject* object = engine_.findByPath(path, false);
+      const auto label = object ? UiTextOf(*object) : std::nullopt;
+      if (!label) return fail("no active text label at " + path);
+      if (!std::regex_match(*label, std::regex(d["matches"].get<std::string>())))
+        return fail(path + " shows \"" + *label + "\", which does not match " + d["matches"].dump());
+    } else if (d.contains("object")) {
+      const auto path = d["object"].get<std::string>();
+      SceneObject* object = engine_.findByPath(path, true);
+      const bool active = object && object->activeInHierarchy();
+      if (active != d["active"].get<bool>())
+        return fail(path + (object ? (active ? " is active" : " is inactive") : " does not exist"));
+    }
+    return std::nullopt;
+  }
+
+  bool inputPending() const { return releasePointer_ || touch_ || !axisEnds_.empty(); }
+
+  // Input that spans frames: a tap's release, a held finger, timed axes.
+  void feedInput() {
+    Input& input = engine_.input();
+    if (releasePointer_ && !pressedThisFrame_) {
+      pressedThisFrame_ = true;  // the press goes into this frame, the release into the next
+    } else if (releasePointer_) {
+      input.pointerRelease();
+      releasePointer_ = false;
+      pressedThisFrame_ = false;
+    }
+    if (touch_) {
+      if (touchFrames_ > 0) {
+        input.setTouches({*touch_});
+        touch_->phase = TouchPhase::Stationary;
+        --touchFrames_;
+      } else {
+        touch_->phase = TouchPhase::Ended;
+        input.setTouches({*touch_});
+        touch_.reset();
+      }
+    } else {
+      input.setTouches({});
+    }
+    for (auto it = axisEnds_.begin(); it != axisEnds_.end();) {
+      if (time_ + 1e-9 >= it->second) {
+        input.setAxis(it->first, 0.0f);
+        it = axisEnds_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::optional<glm::vec2> ScreenPointOf(SceneObject& object) { return UiCenterOf(object); }
+
+  const RunOptions& options_;
+  Engine& engine_;
+  std::vector<ScenarioStep> steps_;
+  std::string receiver_;
+  const LogCapture& log_;
+  std::size_t next_ = 0;
+  double time_ = 0.0;
+  long frame_ = 0;
+  bool releasePointer_ = false;
+  bool pressedThisFrame_ = false;
+  std::optional<Touch> touch_;
+  int touchFrames_ = 0;
+  std::vector<std::pair<std::string, double>> axisEnds_;
+};
+
+// Folds the profile's write-ahead log into the file between scenes, never inside a frame's writes.
+class ProfileCheckpoints final : public EngineSystem {
+ public:
+  void sceneChanged(Engine&) override { ProfileStore::Checkpoint(); }
+};
+
+Json StateOf(Engine& engine) {
+  Json state = Json::object();
+  state["scene"] = engine.scenes().activeName();
+  state["buildIndex"] = engine.scenes().activeIndex();
+  state["timeScale"] = engine.time().timeScale;
+  Json flags = Json::object();
+  for (const auto& [name, flag] : ProcessFlags::All()) flags[name] = *flag;
+  state["flags"] = flags;
+  Json profile = Json::object();
+  for (const auto& entry : ProfileStore::Database().entries())
+    std::visit([&](const auto& v) { profile[entry.key] = v; }, entry.value);
+  state["profile"] = profile;
+  Json calls = Json::array();
+  for (const auto& c : engine.host().calls())
+    calls.push_back(Json::array({c.method, c.argument ? Json(*c.argument) : Json(nullptr)}));
+  state["hostCalls"] = calls;
+  return state;
+}
+
+bool WriteJsonFile(const std::string& path, const Json& value) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: citymissions --headless [--profile FILE] [--scenario FILE] [--seconds S | --frames N]\n"
+         "                    [--dt SECONDS] [--screen WxH] [--seed N] [--host-config FILE] [--log FILE]\n"
+         "                    [--state-out FILE] [--dump-scene FILE] [--scenes DIR] [--quiet]\n";
+}
+
+std::optional<RunOptions> ParseArguments(const std::vector<std::string>& arguments, std::string& error) {
+  RunOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= arguments.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = arguments[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      options.headless = true;
+    } else if (a == "--quiet") {
+      options.quiet = true;
+    } else if (a == "--profile") {
+      if (!value(options.profilePath)) return std::nullopt;
+    } else if (a == "--scenario") {
+      if (!value(options.scenarioPath)) return std::nullopt;
+    } else if (a == "--host-config") {
+      if (!value(options.hostConfigPath)) return std::nullopt;
+    } else if (a == "--log") {
+      if (!value(options.logPath)) return std::nullopt;
+    } else if (a == "--state-out") {
+      if (!value(options.stateOutPath)) return std::nullopt;
+    } else if (a == "--dump-scene") {
+      if (!value(options.dumpScenePath)) return std::nullopt;
+    } else if (a == "--scenes") {
+      if (!value(options.scenesDirectory)) return std::nullopt;
+    } else if (a == "--seconds") {
+      double s = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, s) || s < 0) {
+        error = "--seconds needs a number >= 0, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      options.seconds = s;
+    } else if (a == "--frames") {
+      long n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseWhole(v, n) || n < 0) {
+        error = "--frames needs a whole number >= 0, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      options.frames = n;
+    } else if (a == "--dt") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, options.dt) || options.dt <= 0 || options.dt > 1) {
+        error = "--dt needs seconds in (0, 1], not \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseWhole(v, options.seed)) {
+        error = "--seed needs a whole number, not \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--screen") {
+      if (!value(v)) return std::nullopt;
+      const auto x = v.find('x');
+      if (x == std::string::npos || !ParseWhole(v.substr(0, x), options.screenWidth) ||
+          !ParseWhole(v.substr(x + 1), options.screenHeight) || options.screenWidth < 1 ||
+          options.screenHeight < 1 || options.screenWidth > 16384 || options.screenHeight > 16384) {
+        error = "--screen needs WIDTHxHEIGHT in pixels, not \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown argument \"" + a + "\"";
+      return std::nullopt;
+    }
+  }
+  if (options.seconds && options.frames) {
+    error = "--seconds and --frames exclude each other";
+    return std::nullopt;
+  }
+  return options;
+}
+
+int RunHeadless(const RunOptions& options, const std::string& programPath) {
+  LogCapture capture;
+  std::vector<int> sinks;
+  if (!options.quiet) sinks.push_back(Log::AddSink(Log::StderrSink()));
+  if (!options.logPath.empty()) sinks.push_back(Log::AddSink(Log::FileSink(options.logPath)));
+  struct SinkGuard {
+    std::vector<int>& ids;
+    ~SinkGuard() {
+      for (int id : ids) Log::RemoveSink(id);
+    }
+  } guard{sinks};
+
+  std::vector<ScenarioStep> steps;
+  std::unique_ptr<DesktopHost> host;
+  try {
+    if (!options.scenarioPath.empty()) steps = LoadScenario(options.scenarioPath);
+    host = std::make_unique<DesktopHost>(options.hostConfigPath.empty()
+                                             ? DesktopHost::FromJson("{}")
+                                             : DesktopHost::FromFile(options.hostConfigPath));
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return ExitBadInput;
+  }
+
+  RegisterEngineComponents(ComponentRegistry::Global());
+  RegisterGameComponents(ComponentRegistry::Global());
+  int status = ExitOk;
+  {
+    Engine engine(options.seed);
+    InstallEngineSystems(engine);
+    engine.addSystem<ProfileCheckpoints>();
+    engine.screenSize = {options.screenWidth, options.screenHeight};
+    const std::string receiver = host->receiver();
+    engine.host().install(std::move(host));
+    ProfileStore::Use(
+        ProfileDatabase::Open(options.profilePath.empty() ? DefaultProfilePath() : options.profilePath));
+    try {
+      const std::string scenes =
+          options.scenesDirectory.empty() ? FindScenesDirectory(programPath) : options.scenesDirectory;
+      engine.scenes().loadBuildList(scenes + "/build.json");
+      engine.switchScene(0);
+      HeadlessRun run(options, engine, std::move(steps), receiver, capture);
+      status = run.run();
+    } catch (const SceneFileError& e) {
+      std::cerr << e.what() << "\n";
+      Log::Write(e.what());
+      status = ExitBadInput;
+    }
+    if (!options.stateOutPath.empty() && !WriteJsonFile(options.stateOutPath, StateOf(engine))) {
+      std::cerr << options.stateOutPath << ": cannot write the state\n";
+      if (status == ExitOk) status = ExitBadInput;
+    }
+    if (!options.dumpScenePath.empty() && !WriteJsonFile(options.dumpScenePath, DumpScene(engine))) {
+      std::cerr << options.dumpScenePath << ": cannot write the scene dump\n";
+      if (status == ExitOk) status = ExitBadInput;
+    }
+  }
+  ProfileStore::Checkpoint();
+  return status;
+}
+
+}  // namespace cm

@@ -1,0 +1,42 @@
+// The mission-selection screen: unlocks missions up to the progress and shows the selected one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/component_registry.h"
+#include "platform/fields.h"
+#include "platform/ui.h"
+
+namespace cm {
+
+// One mission of the selection screen, in mission order.
+struct ButtonsTextures {
+  Ref<SceneObject> myBtn;
+  Ref<SceneObject> GraphicsImage;
+  Ref<SceneObject> LockTexture;
+  std::string LevelName;
+  std::string MissionObjective;
+
+  static void DescribeRecord(FieldList<ButtonsTextures>& f);
+};
+
+class LevelSelection : public Component {
+ public:
+  static void Describe(TypeBuilder<LevelSelection>& t);
+
+  Ref<Text> Level_Name;
+  Ref<Text> Level_Objective;
+  std::vector<ButtonsTextures> Buttons_Textures;
+
+  void start() override;
+
+  void MissionSelected(int k);
+  void InitializeStarsandTicks();
+
+ private:
+  void showMission(const ButtonsTextures& mission);
+};
+
+}  // namespace cm

@@ -1,0 +1,15 @@
+// The loading screen asks the host for its icon ad in the top right corner.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/component_registry.h"
+
+namespace cm {
+
+class Loading : public Component {
+ public:
+  static void Describe(TypeBuilder<Loading>&) {}
+  void start() override;
+};
+
+}  // namespace cm

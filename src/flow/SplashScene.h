@@ -1,0 +1,15 @@
+// The splash: once told to, waits three seconds and loads the next scene in the background.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/component_registry.h"
+
+namespace cm {
+
+class SplashScene : public Component {
+ public:
+  static void Describe(TypeBuilder<SplashScene>& t);
+  void LoadScene();
+};
+
+}  // namespace cm

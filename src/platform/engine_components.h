@@ -1,0 +1,13 @@
+// The engine's own component types and frame-loop systems, in one list each.
+#pragma once
+
+namespace cm {
+
+class ComponentRegistry;
+class Engine;
+
+void RegisterEngineComponents(ComponentRegistry& registry);
+// Adds each engine system the engine does not have yet: UI dispatch, audio clock and record.
+void InstallEngineSystems(Engine& engine);
+
+}  // namespace cm

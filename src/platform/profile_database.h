@@ -1,0 +1,111 @@
+// The engine's persistent key/value store: typed entries in one SQLite file, served from memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cm {
+
+// Every read is served from a copy loaded at open; every write is one committed transaction
+// (write-ahead log, synchronous=NORMAL) before it returns, so a killed process loses nothing. A power
+// cut may undo writes since the last checkpoint: the price of not waiting on the disk every write.
+// Checkpoints never run on their own inside a write: the engine calls checkpoint() at safe
+// moments, and closing checkpoints too. One thread only.
+class ProfileDatabase {
+ public:
+  // A write whose key or string is longer than this (in bytes) is refused with a log line.
+  static constexpr std::size_t maxKeyBytes = 1024;
+  static constexpr std::size_t maxStringBytes = std::size_t{1} << 20;
+  // All keys and values together; a write that would pass it is refused, so the file stays
+  // well under maxFileBytes.
+  static constexpr std::size_t maxContentBytes = std::size_t{32} << 20;
+  // At open, a file (with its write-ahead log) larger than this is treated as not a profile.
+  static constexpr std::uintmax_t maxFileBytes = std::uintmax_t{64} << 20;
+  // A write-ahead log that grows past this many pages because nobody called checkpoint() is
+  // checkpointed after the write that crossed it.
+  static constexpr int walCheckpointPages = 4096;
+
+  using Value = std::variant<std::int32_t, float, std::string>;
+  struct Entry {
+    std::string key;
+    Value value;
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
+
+  // Opens the profile at path, creating its folders and the file when missing. A file that cannot
+  // be opened or is not a valid profile is renamed aside (path + ".bad-<time>", with its -wal and
+  // -shm) and an empty profile starts in its place; each outcome is one log line. When no file can
+  // be written at all the result is memory-only. Never throws, never returns null.
+  [[nodiscard]] static std::unique_ptr<ProfileDatabase> Open(const std::string& path) noexcept;
+  // A profile that lives only as long as the object.
+  [[nodiscard]] static std::unique_ptr<ProfileDatabase> InMemory();
+
+  ~ProfileDatabase();
+  ProfileDatabase(const ProfileDatabase&) = delete;
+  ProfileDatabase& operator=(const ProfileDatabase&) = delete;
+
+  // A key that is absent or holds another type reads as the fallback.
+  [[nodiscard]] std::int32_t readInt(std::string_view key, std::int32_t fallback = 0) const;
+  [[nodiscard]] float readFloat(std::string_view key, float fallback = 0.0f) const;
+  [[nodiscard]] std::string readString(std::string_view key, std::string_view fallback = {}) const;
+
+  // Replaces any earlier value of the key, whatever its type. A NaN float is refused.
+  void writeInt(std::string_view key, std::int32_t value);
+  void writeFloat(std::string_view key, float value);
+  void writeString(std::string_view key, std::string_view value);
+  // Removes every key.
+  void clear();
+
+  // False when the last write or clear was refused, or did not reach the file of a persistent
+  // profile; an unsaved value is still what reads return for the rest of the session.
+  [[nodiscard]] bool lastWriteOk() const noexcept { return lastWriteOk_; }
+  // False for a memory-only profile.
+  [[nodiscard]] bool persistent() const noexcept { return db_ != nullptr; }
+  // Folds the write-ahead log into the file. Returns false when that failed.
+  bool checkpoint();
+
+  // Every entry, sorted by key.
+  [[nodiscard]] std::vector<Entry> entries() const;
+  // Empty for a memory-only profile.
+  [[nodiscard]] const std::string& path() const noexcept { return path_; }
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+  using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+  ProfileDatabase() = default;
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+  // Takes over an open, validated connection; false (and nothing kept) when it cannot be prepared.
+  bool attach(sqlite3* db, const std::string& path);
+
+  void store(std::string_view key, Value value);
+  // Each returns why the change did not reach the file, or an empty string.
+  [[nodiscard]] std::string persist(std::string_view key, const Value& value);
+  [[nodiscard]] std::string persistClear();
+  void finishWrite(std::string_view key, const std::string& failure);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* clearAll_ = nullptr;
+  std::string path_;
+  Map values_;
+  std::size_t contentBytes_ = 0;
+  bool lastWriteOk_ = true;
+  bool failing_ = false;  // a failure was logged; the next ones stay quiet until a write succeeds
+  int walPages_ = 0;
+};
+
+}  // namespace cm

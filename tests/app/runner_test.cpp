@@ -1,0 +1,242 @@
+// The citymissions program run headless on scenario files: exit statuses, expectations, profile, dumps.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/runner.h"
+#include "app/scenario.h"
+
+namespace cm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("cm_runner_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string file(const std::string& name, const std::string& text) {
+    const auto path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  RunResult run(const std::string& arguments) {
+    const std::string command = std::string(CM_CITYMISSIONS_EXE) + " --headless --quiet --profile " +
+                                path("profile.db") + " " + arguments + " > " + path("out.txt") + " 2>&1";
+    RunResult result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(path("out.txt"));
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    result.output = buffer.str();
+    return result;
+  }
+
+  nlohmann::json readJson(const std::string& name) {
+    std::ifstream in(path(name));
+    return nlohmann::json::parse(in);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RunnerTest, ReachesTheMenuWithoutInputFromAnEmptyProfile) {
+  auto scenario = file("s.jsonl", R"({"at": 1, "do": "expect", "scene": "Splash"})"
+                                  "\n"
+                                  R"({"at": 9, "do": "expect", "scene": "Menu"})"
+                                  "\n");
+  auto r = run("--scenario " + scenario + " --state-out " + path("state.json"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  auto state = readJson("state.json");
+  EXPECT_EQ(state["scene"], "Menu");
+  EXPECT_EQ(state["buildIndex"], 2);
+  EXPECT_FLOAT_EQ(state["timeScale"].get<float>(), 1.0f);
+  EXPECT_TRUE(state["flags"].is_object());
+  // The receiver announced itself once and survived into the menu.
+  int ready = 0;
+  for (const auto& call : state["hostCalls"]) ready += call == nlohmann::json::array({"onReady", ""}) ? 1 : 0;
+  EXPECT_EQ(ready, 1);
+}
+
+TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
+  auto scenario = file(
+      "s.jsonl",
+      R"({"at": 9, "do": "expect", "scene": "Menu"})"
+      "\n"
+      R"({"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"})"
+      "\n"
+      R"({"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission2"})"
+      "\n"
+      R"({"at": 9.55, "do": "expect", "profile": {"MissionSelected": 0}})"
+      "\n"
+      R"({"at": 9.55, "do": "call", "component": "LevelSelection", "method": "MissionSelected", "arg": 1})"
+      "\n"
+      R"({"at": 9.6, "do": "expect", "profile": {"MissionSelected": 1, "LevelName": "Downtown Delivery"}})"
+      "\n"
+      R"({"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"})"
+      "\n"
+      R"({"at": 10.1, "do": "expect", "hostCall": ["ADShowNative", "102"], "count": 1})"
+      "\n"
+      R"({"at": 10.1, "do": "expect", "text": "Canvas/LoadingPanel/Bar/Percent", "matches": "[1-8][0-9]%"})"
+      "\n"
+      R"({"at": 12, "do": "expect", "scene": "Level4"})"
+      "\n"
+      R"({"at": 12, "do": "expect", "profile": {"MissionSelected": 1}})"
+      "\n");
+  auto r = run("--scenario " + scenario);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(RunnerTest, ProfileSurvivesRunsAndClearSaveOkEmptiesIt) {
+  auto write =
+      file("w.jsonl", R"({"at": 9, "do": "call", "component": "MenuManger", "method": "Video_CallBack"})"
+                      "\n"
+                      R"({"at": 9.1, "do": "call", "component": "MenuManger", "method": "Sound"})"
+                      "\n");
+  ASSERT_EQ(run("--scenario " + write).status, 0);
+  auto check =
+      file("c.jsonl", R"({"at": 9, "do": "expect", "profile": {"Cash": 1000, "vol": 1}})"
+                      "\n"
+                      R"({"at": 9, "do": "call", "component": "MenuManger", "method": "ClearSaveOk"})"
+                      "\n");
+  auto r = run("--scenario " + check);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto empty =
+      file("e.jsonl", R"({"at": 9, "do": "expect", "profile": {"Cash": 0, "vol": 0, "LevelsCleared": 0}})"
+                      "\n");
+  r = run("--scenario " + empty + " --state-out " + path("state.json"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  auto state = readJson("state.json");
+  EXPECT_FALSE(state["profile"].contains("Cash"));
+  EXPECT_FALSE(state["profile"].contains("vol"));
+}
+
+TEST_F(RunnerTest, KilledProcessKeepsEveryWrite) {
+  auto scenario =
+      file("k.jsonl", R"({"at": 9, "do": "call", "component": "MenuManger", "method": "Video_CallBack"})"
+                      "\n"
+                      R"({"at": 9, "do": "call", "component": "MenuManger", "method": "Video_CallBack"})"
+                      "\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(CM_CITYMISSIONS_EXE, CM_CITYMISSIONS_EXE, "--headless", "--quiet", "--profile",
+            path("profile.db").c_str(), "--scenario", scenario.c_str(), "--seconds", "100000", "--log",
+            path("game.log").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Wait until both rewards have been paid, then kill without warning.
+  bool paid = false;
+  for (int i = 0; i < 600 && !paid; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream log(path("game.log"));
+    std::stringstream buffer;
+    buffer << log.rdbuf();
+    paid = buffer.str().find("scenario step 2 done") != std::string::npos;
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(paid);
+  auto check = file("c.jsonl", R"({"at": 0, "do": "expect", "profile": {"Cash": 2000}})"
+                               "\n");
+  auto r = run("--scenario " + check);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("not a valid profile"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerTest, ExitStatusesNameTheProblem) {
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {"--frames x", 2, "--frames needs a whole number"},
+      {"--bogus", 2, "unknown argument \"--bogus\""},
+      {"--seconds 1 --frames 3", 2, "exclude each other"},
+      {"--screen 0x5", 2, "--screen needs"},
+      {"--scenario " + file("bad.jsonl", "{\"do\":\"expect\",\"scene\":\"Menu\"}\n{\"do\":\"jump\"}\n"), 2,
+       "bad.jsonl:2: unknown step \"jump\""},
+      {"--scenario " + file("typo.jsonl", "{\"do\":\"expect\",\"scen\":\"Menu\"}\n"), 2, "typo.jsonl:1:"},
+      {"--scenario " + file("fail.jsonl", "{\"at\":8,\"do\":\"expect\",\"scene\":\"Level9\"}\n"), 1,
+       "fail.jsonl:1: expectation failed: scene is \"Menu\", expected \"Level9\""},
+      {"--host-config " + file("host.json", "{\"rewardedVideo\": 3}"), 2, "rewardedVideo"},
+  };
+  for (const auto& c : cases) {
+    auto r = run(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
+  }
+}
+
+TEST_F(RunnerTest, SceneFileTypoFailsNamingTheField) {
+  const fs::path scenes = dir_ / "scenes";
+  fs::create_directories(scenes);
+  file("scenes/build.json", R"({"scenes":[{"name":"Only","file":"only.json"}]})");
+  file("scenes/only.json",
+       R"({"objects":[{"name":"Menu","components":[{"type":"MenuManger","Menuss":[]}]}]})");
+  auto r = run("--frames 2 --scenes " + scenes.string());
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("only.json: object \"Menu\": MenuManger.Menuss: unknown field"), std::string::npos)
+      << r.output;
+}
+
+TEST_F(RunnerTest, DumpSceneListsObjectsWithUiState) {
+  auto r = run("--seconds 9 --dump-scene " + path("scene.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto dump = readJson("scene.json");
+  ASSERT_TRUE(dump.is_array());
+  bool sawReceiver = false, sawText = false, sawGroup = false;
+  for (const auto& o : dump) {
+    ASSERT_TRUE(o.contains("path") && o.contains("components") && o.contains("position") &&
+                o.contains("active"));
+    for (const auto& c : o["components"]) sawReceiver = sawReceiver || c == "ClientIdeMessage";
+    sawText = sawText || o.contains("text");
+    sawGroup = sawGroup || (o.contains("alpha") && o.contains("interactable") && o.contains("blocksInput"));
+  }
+  EXPECT_TRUE(sawReceiver);
+  EXPECT_TRUE(sawText);
+  EXPECT_TRUE(sawGroup);
+}
+
+TEST_F(RunnerTest, SameSeedAndScenarioGiveTheSameState) {
+  auto scenario = file("s.jsonl", R"({"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"})"
+                                  "\n"
+                                  R"({"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission3"})"
+                                  "\n"
+                                  R"({"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"})"
+                                  "\n"
+                                  R"({"at": 12, "do": "quit"})"
+                                  "\n");
+  ASSERT_EQ(run("--seed 7 --scenario " + scenario + " --dump-scene " + path("a.json")).status, 0);
+  fs::remove(path("profile.db"));
+  ASSERT_EQ(run("--seed 7 --scenario " + scenario + " --dump-scene " + path("b.json")).status, 0);
+  EXPECT_EQ(readJson("a.json"), readJson("b.json"));
+}
+
+}  // namespace
+}  // namespace cm
