@@ -41,6 +41,8 @@ class Component : public Identified {
   [[nodiscard]] bool isActiveAndEnabled() const;
   [[nodiscard]] bool started() const { return started_; }
   [[nodiscard]] unsigned ticks() const { return ticks_; }
+  // Marked for removal at the end of the frame; hooks and callbacks no longer reach it.
+  [[nodiscard]] bool destroyed() const { return destroyed_; }
 
   // Hooks, called by the engine.
   virtual void awake() {}  // once, when the object is first active after creation

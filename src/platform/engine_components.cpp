@@ -3,8 +3,14 @@
 
 #include "platform/animator.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
 #include "platform/component_registry.h"
 #include "platform/engine.h"
+#include "platform/nav_mesh_agent.h"
+#include "platform/navigation_system.h"
+#include "platform/physics_system.h"
+#include "platform/rigidbody.h"
 #include "platform/scene_switch.h"
 #include "platform/ui.h"
 
@@ -23,11 +29,21 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<AudioSource>("AudioSource");
   registry.add<AudioListener>("AudioListener");
   registry.add<SceneSwitch>("SceneSwitch");
+  registry.add<BoxCollider>("BoxCollider");
+  registry.add<SphereCollider>("SphereCollider");
+  registry.add<CapsuleCollider>("CapsuleCollider");
+  registry.add<MeshCollider>("MeshCollider");
+  registry.add<Rigidbody>("Rigidbody");
+  registry.add<Camera>("Camera");
+  registry.add<NavMeshAgent>("NavMeshAgent");
+  registry.add<WalkableSurface>("WalkableSurface");
 }
 
 void InstallEngineSystems(Engine& engine) {
   if (!engine.system<UiSystem>()) engine.addSystem<UiSystem>();
   if (!engine.system<AudioSystem>()) engine.addSystem<AudioSystem>();
+  PhysicsSystem::Of(engine);
+  NavigationSystem::Of(engine);
 }
 
 }  // namespace cm

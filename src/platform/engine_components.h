@@ -7,7 +7,8 @@ class ComponentRegistry;
 class Engine;
 
 void RegisterEngineComponents(ComponentRegistry& registry);
-// Adds each engine system the engine does not have yet: UI dispatch, audio clock and record.
+// Adds each engine system the engine does not have yet: UI dispatch, audio clock and record, physics,
+// navigation.
 void InstallEngineSystems(Engine& engine);
 
 }  // namespace cm

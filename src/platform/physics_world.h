@@ -1,0 +1,236 @@
+// Collision, rigid bodies, trigger bookkeeping and ray casts, on top of Bullet.
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+class btDiscreteDynamicsWorld;
+
+namespace cm {
+
+inline constexpr int kLayerCount = 32;
+inline constexpr int kIgnoreRaycastLayer = 2;
+// What a ray hits unless the caller says otherwise: every layer but the ignore-ray-cast one.
+inline constexpr std::uint32_t kDefaultRaycastMask = ~(1u << kIgnoreRaycastLayer);
+inline constexpr std::uint32_t kAllLayers = ~0u;
+inline constexpr float kDefaultRayLength = 2000.0f;
+
+// Handle to one collider; reads invalid once the collider has been removed, even if its slot is reused.
+struct ColliderId {
+  std::uint32_t index = 0;  // slot + 1, so 0 is "none"
+  std::uint32_t generation = 0;
+
+  explicit operator bool() const noexcept { return index != 0; }
+  friend bool operator==(const ColliderId&, const ColliderId&) = default;
+};
+
+// Static level geometry. Shared, because several colliders may use one mesh.
+struct TriangleMesh {
+  std::vector<glm::vec3> vertices;
+  std::vector<std::uint32_t> indices;  // three per triangle
+};
+
+enum class ShapeType : std::uint8_t { Box, Sphere, Capsule, Mesh };
+
+struct Shape {
+  ShapeType type = ShapeType::Box;
+  glm::vec3 halfExtents{0.5f};               // box
+  float radius = 0.5f;                       // sphere, capsule
+  float height = 2.0f;                       // capsule, end to end including both caps
+  int axis = 1;                              // capsule: 0 x, 1 y, 2 z
+  glm::vec3 center{0.0f};                    // offset from the owner's origin, in its own axes
+  std::shared_ptr<const TriangleMesh> mesh;  // mesh; static colliders only
+
+  static Shape Box(glm::vec3 halfExtents, glm::vec3 center = glm::vec3(0.0f));
+  static Shape Sphere(float radius, glm::vec3 center = glm::vec3(0.0f));
+  static Shape Capsule(float radius, float height, int axis = 1, glm::vec3 center = glm::vec3(0.0f));
+  static Shape Mesh(std::shared_ptr<const TriangleMesh> mesh);
+};
+
+struct ColliderDesc {
+  Shape shape;
+  bool isTrigger = false;
+  int layer = 0;  // 0 .. kLayerCount - 1
+  bool enabled = true;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint64_t userData = 0;  // the scene layer's key for the owning component
+};
+
+// Per-axis freezing, in world axes.
+enum Constraint : unsigned {
+  ConstraintNone = 0,
+  FreezePositionX = 1u << 0,
+  FreezePositionY = 1u << 1,
+  FreezePositionZ = 1u << 2,
+  FreezeRotationX = 1u << 3,
+  FreezeRotationY = 1u << 4,
+  FreezeRotationZ = 1u << 5,
+  FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
+  FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
+  FreezeAll = FreezePosition | FreezeRotation,
+};
+
+struct BodyDesc {
+  float mass = 1.0f;  // kg; clamped to a small positive minimum
+  bool isKinematic = false;
+  bool useGravity = true;
+  unsigned constraints = ConstraintNone;
+  glm::vec3 velocity{0.0f};
+  float linearDamping = 0.0f;
+  float angularDamping = 0.05f;
+  bool continuous = false;  // swept tests for small fast bodies (bullets)
+};
+
+enum class ForceMode : std::uint8_t { Force, Acceleration, Impulse, VelocityChange };
+
+enum class ContactKind : std::uint8_t { Trigger, Collision };
+enum class ContactPhase : std::uint8_t { Enter, Stay, Exit };
+
+// One entry of the step's event list. Trigger pairs report Enter, Stay (every step while overlapping) and
+// Exit; solid pairs report Enter and Exit. The pair is unordered: the scene layer tells both sides.
+struct ContactEvent {
+  ContactKind kind = ContactKind::Trigger;
+  ContactPhase phase = ContactPhase::Enter;
+  ColliderId a;
+  ColliderId b;
+  std::uint64_t userDataA = 0;
+  std::uint64_t userDataB = 0;
+  glm::vec3 relativeVelocity{0.0f};  // a's velocity minus b's, just before the step that made contact
+  glm::vec3 point{0.0f};             // collisions: the deepest contact point
+  glm::vec3 normal{0.0f};            // collisions: on b, pointing toward a
+
+  [[nodiscard]] float relativeSpeed() const;
+};
+
+struct RayHit {
+  ColliderId collider;
+  std::uint64_t userData = 0;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+enum class TriggerQuery : std::uint8_t { Hit, Ignore };
+
+struct WorldSettings {
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+};
+
+class PhysicsWorld {
+ public:
+  explicit PhysicsWorld(const WorldSettings& settings = {});
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // A collider with no body is static: it never moves unless the caller moves it.
+  // Throws std::invalid_argument for a bad shape (non-positive size, broken mesh, layer out of range).
+  ColliderId addCollider(const ColliderDesc& collider);
+  // A collider carried by a rigid body. Mesh shapes cannot have a body.
+  ColliderId addBody(const ColliderDesc& collider, const BodyDesc& body);
+  // Reports Exit for every pair the collider was part of.
+  void removeCollider(ColliderId id);
+  [[nodiscard]] bool isValid(ColliderId id) const noexcept;
+
+  // Switching off takes the collider out of the world at once (Exit for its pairs); switching on puts it
+  // back, so a pair that still overlaps reports Enter at the next step.
+  void setEnabled(ColliderId id, bool enabled);
+  [[nodiscard]] bool isEnabled(ColliderId id) const;
+  void setTrigger(ColliderId id, bool isTrigger);
+  [[nodiscard]] bool isTrigger(ColliderId id) const;
+  void setLayer(ColliderId id, int layer);
+  [[nodiscard]] int layer(ColliderId id) const;
+  [[nodiscard]] std::uint64_t userData(ColliderId id) const;
+  void setUserData(ColliderId id, std::uint64_t userData);
+
+  // World pose of the collider's owner (the shape's centre offset is applied inside).
+  void setPose(ColliderId id, glm::vec3 position, glm::quat rotation);
+  [[nodiscard]] glm::vec3 position(ColliderId id) const;
+  [[nodiscard]] glm::quat rotation(ColliderId id) const;
+
+  // Rigid bodies. Calls on a collider without a body are ignored and read zero.
+  [[nodiscard]] bool hasBody(ColliderId id) const;
+  void setVelocity(ColliderId id, glm::vec3 velocity);
+  [[nodiscard]] glm::vec3 velocity(ColliderId id) const;
+  void setAngularVelocity(ColliderId id, glm::vec3 radiansPerSecond);
+  [[nodiscard]] glm::vec3 angularVelocity(ColliderId id) const;
+  void setConstraints(ColliderId id, unsigned constraints);
+  [[nodiscard]] unsigned constraints(ColliderId id) const;
+  void setKinematic(ColliderId id, bool isKinematic);
+  [[nodiscard]] bool isKinematic(ColliderId id) const;
+  void setUseGravity(ColliderId id, bool useGravity);
+  [[nodiscard]] bool useGravity(ColliderId id) const;
+  void setMass(ColliderId id, float mass);
+  [[nodiscard]] float mass(ColliderId id) const;
+  void addForce(ColliderId id, glm::vec3 force, ForceMode mode = ForceMode::Force);
+
+  // Bodies that the step moves (dynamic, enabled), for copying poses back to their owners.
+  [[nodiscard]] std::span<const ColliderId> dynamicBodies() const { return dynamicBodies_; }
+
+  void setGravity(glm::vec3 gravity);
+  [[nodiscard]] glm::vec3 gravity() const;
+
+  // One fixed step of dt seconds, then the step's contact events are added to the pending list.
+  void step(float dt);
+
+  // Hands over the events gathered since the last call. The span stays valid until the next call, so
+  // handlers may remove or switch off colliders while it is read; what that reports comes next time.
+  std::span<const ContactEvent> drainEvents();
+
+  // Closest hit along the ray within maxDistance on the layers of mask.
+  [[nodiscard]] std::optional<RayHit> rayCast(glm::vec3 origin, glm::vec3 direction,
+                                              float maxDistance = kDefaultRayLength,
+                                              std::uint32_t mask = kDefaultRaycastMask,
+                                              TriggerQuery triggers = TriggerQuery::Hit) const;
+  // Every collider along the ray, nearest first, one hit per collider. Reuses out's storage.
+  void rayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, std::uint32_t mask,
+                  std::vector<RayHit>& out, TriggerQuery triggers = TriggerQuery::Hit) const;
+
+  [[nodiscard]] std::size_t colliderCount() const noexcept { return liveCount_; }
+
+  // The Bullet world underneath, for measurements against the raw library.
+  [[nodiscard]] btDiscreteDynamicsWorld& bulletWorld() noexcept;
+
+ private:
+  struct Slot;
+  struct Pair {
+    std::uint64_t key;  // lower slot in the high half
+    ContactKind kind;
+    glm::vec3 point;
+    glm::vec3 normal;
+    float depth;
+  };
+
+  Slot* find(ColliderId id);
+  const Slot* find(ColliderId id) const;
+  ColliderId create(const ColliderDesc& collider, const BodyDesc* body);
+  void addToWorld(Slot& slot);
+  void removeFromWorld(Slot& slot);
+  void endPairsOf(std::uint32_t slotIndex);
+  void pushEvent(ContactKind kind, ContactPhase phase, std::uint64_t key, const Pair* pair);
+  void rebuildDynamicList();
+  void collectPairs();
+
+  struct Bullet;
+  std::unique_ptr<Bullet> bullet_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::size_t liveCount_ = 0;
+  std::vector<ColliderId> dynamicBodies_;
+  bool dynamicListDirty_ = false;
+
+  // Sorted by key; the current step's pairs are compared with the last step's.
+  std::vector<Pair> previousPairs_;
+  std::vector<Pair> currentPairs_;
+  std::vector<ContactEvent> pendingEvents_;
+  std::vector<ContactEvent> deliveredEvents_;
+};
+
+}  // namespace cm
