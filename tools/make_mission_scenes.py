@@ -97,8 +97,10 @@ def mission(scene):
     {"id": "manager", "name": "GameplayManager", "components": [
       {"type": "gamplaymanager", "CurrentMenu": "controls", "gamplaymenu": "controls", "loadingmenu": "loadingPanel",
        "canvasMain": "hud"}]},
-    # Stands in for the player character until the character and its physics body arrive.
+    # Stands in for the player character until the character arrives: a body that triggers see.
     {"name": "Player", "tag": "Player", "position": [0, 0, 0], "components": [
+      {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+      {"type": "Rigidbody", "mass": 70, "useGravity": False, "constraints": 56},
       {"type": "AudioSource", "playOnAwake": False},
       {"type": "SoundEffects", "cashRegister": clip("cash_register", 0.8), "missionComplete": clip("mission_complete", 3.0)}]},
     {"name": "MainCamera", "tag": "MainCamera", "position": [0, 3, -6], "components": [
@@ -106,7 +108,9 @@ def mission(scene):
       {"type": "AudioSource", "clip": clip("city_theme", 120.0), "loop": True, "playOnAwake": True},
       {"type": "SoundEffects", "dieSound": clip("player_death", 2.5), "OriginalMusic": clip("city_theme", 120.0),
        "emptyGun": clip("empty_gun", 0.3)}]},
-    {"name": "LevelClear", "position": [0, 0, 60], "components": [{"type": "AudioSource", "playOnAwake": False}, level_clear]},
+    {"name": "LevelClear", "position": [0, 0, 60], "components": [
+      {"type": "BoxCollider", "isTrigger": True, "size": [6, 4, 6], "center": [0, 2, 0]},
+      {"type": "AudioSource", "playOnAwake": False}, level_clear]},
     canvas("Canvas", [
       {"id": "hud", "name": "HUD", "layer": "UI", "components": [stretch(), {"type": "CanvasGroup"}], "children": [
         label("LevelName", "", 30, rect((0.5, 1), pos=(0, -40), size=(700, 50)), [{"type": "SetLevelName"}]),

@@ -1,14 +1,15 @@
 // The restart loads build index 0 at the end of the frame, like any scene switch.
 #include "flow/ResetScene.h"
 
+#include "platform/collider.h"
+
 #include "platform/engine.h"
 
 namespace cm {
 
 void ResetScene::Describe(TypeBuilder<ResetScene>&) {}
 
-// Colliders are not built yet; once they are, this hands the collider's object to Enter.
-void ResetScene::onTriggerEnter(Collider& /*other*/) {}
+void ResetScene::onTriggerEnter(Collider& other) { Enter(other.object()); }
 
 void ResetScene::Enter(SceneObject& other) {
   if (other.compareTag("Player")) engine().scenes().loadScene(0);

@@ -2,6 +2,8 @@
 // drives out and resumes when it comes back.
 #include "missions/LevelClear.h"
 
+#include "platform/collider.h"
+
 #include <algorithm>
 
 #include "flow/GameManager.h"
@@ -19,8 +21,10 @@ void LevelClear::Describe(TypeBuilder<LevelClear>& t) {
       .operation("StayTagged", &LevelClear::StayTagged);
 }
 
-// Colliders are not built yet; once they are, this hands the collider's object to Stay.
-void LevelClear::onTriggerStay(Collider& /*other*/) {}
+void LevelClear::onTriggerStay(Collider& other) {
+  if (!started()) return;
+  Stay(other.object());
+}
 
 void LevelClear::StayTagged(const std::string& tag) {
   if (SceneObject* other = engine().findWithTag(tag)) Stay(*other);

@@ -78,7 +78,8 @@ TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
 
     // The player arriving clears the level; Next loads the following scene.
     engine = boot(index);
-    engine->findObjectOfType<LevelClear>()->StayTagged("Player");
+    // Walking into the level-clear trigger through the physics world.
+    engine->findWithTag("Player")->setPosition(engine->findObjectOfType<LevelClear>()->object().position());
     frames(*engine, 20);
     EXPECT_TRUE(open(*engine, "Panels/LevelClearedPanel"));
     EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), index - 2);

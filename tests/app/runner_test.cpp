@@ -269,7 +269,7 @@ TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
 {"at": 138, "do": "expect", "scene": "Level3"}
 {"at": 138, "do": "expect", "flag": "GameManager.GameOver", "is": false}
 {"at": 138, "do": "expect", "profile": {"adss_gameover": 0, "Cash": 0}}
-{"at": 138.5, "do": "call", "component": "LevelClear", "method": "StayTagged", "arg": "Player"}
+{"at": 138.5, "do": "move", "tag": "Player", "to": [0, 0, 60]}
 {"at": 138.6, "do": "expect", "profile": {"Cash": 200, "LevelScore": 100, "LevelsCleared": 1, "MissionSelected": 1, "adss_clear": 1}}
 {"at": 138.6, "do": "expect", "hostCall": ["ADShowNative", "103"], "count": 2}
 {"at": 139, "do": "click", "path": "Panels/LevelClearedPanel/NextButton"}
