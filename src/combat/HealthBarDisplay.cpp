@@ -1,17 +1,20 @@
-// The screen point needs the main camera's projection; until the scene has a camera component there is
-// no screen point and the bar stays where it is.
+// Health bars over characters: the main camera's view of a point above them, in the bar's canvas.
 #include "combat/HealthBarDisplay.h"
 
 #include <cmath>
 
+#include "platform/camera.h"
 #include "platform/engine.h"
 
 namespace cm {
 
 namespace {
-// Nothing can project yet: the engine has no camera component.
-std::optional<glm::vec2> MainCameraScreenPoint(Engine& /*engine*/, glm::vec3 /*world*/) {
-  return std::nullopt;
+// None without a main camera.
+std::optional<glm::vec2> MainCameraScreenPoint(Engine& engine, glm::vec3 world) {
+  Camera* camera = Camera::Main(engine);
+  if (!camera) return std::nullopt;
+  const glm::vec3 screen = camera->WorldToScreenPoint(world);
+  return glm::vec2(screen.x, screen.y);
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 // The player's health and death sequence, and placing a health bar on screen.
 #include <gtest/gtest.h>
 
+#include "platform/camera.h"
+
 #include "combat/HealthBarDisplay.h"
 #include "combat/PlayerHealthbar.h"
 #include "combat/pistolFirePolice.h"
@@ -137,10 +139,22 @@ TEST_F(PlayerHealthTest, HealthBarLandsOnTheScreenPointInAScaledCanvas) {
     EXPECT_NEAR(pivot.x, target.x, 1e-3f);
     EXPECT_NEAR(pivot.y, target.y, 1e-3f);
   }
-  // Without a camera that can project, showing the bar over an enemy leaves it where it is.
+  // Without a main camera, showing the bar over an enemy leaves it where it is.
   const glm::vec2 before = bar.anchoredPosition;
-  engine.findObjectOfType<HealthBarDisplay>()->HealthBarShow(engine.find("Enemy"));
+  auto* display = engine.findObjectOfType<HealthBarDisplay>();
+  display->HealthBarShow(engine.find("Enemy"));
   EXPECT_EQ(bar.anchoredPosition, before);
+  // With one, the bar's pivot lands where the camera sees the point four units above the enemy.
+  auto& cameraObject = engine.createObject("MainCamera");
+  cameraObject.setTag("MainCamera");
+  cameraObject.setPosition({5, 4, -10});
+  auto& camera = cameraObject.addComponent<Camera>();
+  display->HealthBarShow(engine.find("Enemy"));
+  const glm::vec3 expected = camera.WorldToScreenPoint(glm::vec3(5, 4, 5));
+  EXPECT_NEAR(expected.x, 640.0f, 1e-2f);  // straight ahead: the screen's centre
+  const glm::vec2 pivot = bar.screenPoint(bar.pivot);
+  EXPECT_NEAR(pivot.x, expected.x, 1e-2f);
+  EXPECT_NEAR(pivot.y, expected.y, 1e-2f);
 }
 
 }  // namespace
