@@ -32,4 +32,17 @@ std::string DefaultProfilePath() {
   return (base / "citymissions" / "profile.db").string();
 }
 
+std::string DefaultNavMeshCacheDirectory() {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = fs::path(home) / ".cache";
+  } else {
+    base = fs::temp_directory_path();
+  }
+  return (base / "citymissions" / "navmesh").string();
+}
+
 }  // namespace cm

@@ -11,4 +11,7 @@ std::string FindScenesDirectory(const std::string& programPath);
 // $XDG_DATA_HOME/citymissions/profile.db, falling back to ~/.local/share.
 std::string DefaultProfilePath();
 
+// $XDG_CACHE_HOME/citymissions/navmesh, falling back to ~/.cache: baked navigation meshes.
+std::string DefaultNavMeshCacheDirectory();
+
 }  // namespace cm

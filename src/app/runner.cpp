@@ -20,6 +20,7 @@
 #include "platform/engine.h"
 #include "platform/engine_components.h"
 #include "platform/log.h"
+#include "platform/navigation_system.h"
 #include "platform/process_flags.h"
 #include "platform/profile_database.h"
 #include "platform/scene_loader.h"
@@ -471,6 +472,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath) {
   {
     Engine engine(options.seed);
     InstallEngineSystems(engine);
+    // A scene switch loads the baked navigation mesh instead of building it again.
+    NavigationSystem::Of(engine).setBakeCacheDirectory(DefaultNavMeshCacheDirectory());
     engine.addSystem<ProfileCheckpoints>();
     engine.screenSize = {options.screenWidth, options.screenHeight};
     const std::string receiver = host->receiver();
