@@ -1,6 +1,8 @@
 // Tiled Recast build, a checked bake format and the Detour queries the game asks for.
 #include "platform/nav_mesh.h"
 
+#include <unistd.h>
+
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -523,10 +525,11 @@ std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const NavGeometry& geometry, const
   }
   auto nav = Build(geometry, settings);
   if (fromCache) *fromCache = false;
-  // Written aside and renamed, so a reader never sees half a file.
+  // Written aside and renamed, so a reader never sees half a file; the name is this process's own, so
+  // two games baking the same city at once do not write into one file.
   std::filesystem::create_directories(cacheDir, error);
   const std::vector<std::uint8_t> bytes = nav->serialize();
-  const std::filesystem::path temporary = path.string() + ".part";
+  const std::filesystem::path temporary = path.string() + "." + std::to_string(::getpid()) + ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
