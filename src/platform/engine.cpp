@@ -10,6 +10,16 @@
 namespace cm {
 namespace {
 Engine* current = nullptr;
+
+// A fault in one component's hook is logged and the frame goes on: the player never sees a crash.
+template <class F>
+void Guarded(Component& c, const char* hook, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    Log::Write("Error in " + c.typeName() + " of " + c.object().path() + " during " + hook + ": " + e.what());
+  }
+}
 constexpr int maxFixedStepsPerFrame = 64;
 }  // namespace
 
@@ -191,7 +201,7 @@ void Engine::runStarts() {
     if (!c || c->started_ || c->destroyed_) continue;
     if (!c->object_->pendingRemoval_ && c->isActiveAndEnabled()) {
       c->started_ = true;
-      c->start();
+      Guarded(*c, "start", [c] { c->start(); });
     } else {
       unstarted_.push_back(ref);
     }
@@ -224,19 +234,19 @@ void Engine::runTick(Tick tick) {
     if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
     switch (tick) {
       case TickUpdate:
-        c->update();
+        Guarded(*c, "update", [c] { c->update(); });
         break;
       case TickLateUpdate:
-        c->lateUpdate();
+        Guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
         break;
       case TickFixedUpdate:
-        c->fixedUpdate();
+        Guarded(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
         break;
       case TickGui:
-        c->onGui();
+        Guarded(*c, "onGui", [c] { c->onGui(); });
         break;
       case TickAnimate:
-        c->animate();
+        Guarded(*c, "animate", [c] { c->animate(); });
         break;
       default:
         break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/component.h"
+#include "platform/log.h"
 
 namespace cm {
 
@@ -47,6 +48,7 @@ void Scheduler::runDue(double now) {
         std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.order == order; });
     if (it == entries_.end() || it->cancelled || !it->owner) continue;
     std::function<void()> action = it->action;
+    const std::string name = it->name;  // the action may add entries and move this one
     if (it->interval < 0.0f) {
       it->cancelled = true;
     } else {
@@ -54,7 +56,11 @@ void Scheduler::runDue(double now) {
       it->due += static_cast<double>(it->interval);
       if (it->due <= now) it->due = now + std::max(1e-6, static_cast<double>(it->interval));
     }
-    action();
+    try {
+      action();
+    } catch (const std::exception& e) {
+      Log::Write("Error in scheduled call " + name + ": " + e.what());
+    }
   }
   std::erase_if(entries_, [](const Entry& e) { return e.cancelled || !e.owner; });
 }

@@ -178,5 +178,30 @@ TEST_F(EngineTest, WorldTransformsComposeThroughParents) {
   EXPECT_NEAR(glm::distance(child.position(), glm::vec3(3, 4, 5)), 0.0f, 1e-5f);
 }
 
+class Faulty : public Component {
+ public:
+  Faulty() { wantTicks(TickUpdate); }
+  static void Describe(TypeBuilder<Faulty>&) {}
+  int updates = 0;
+  void update() override {
+    ++updates;
+    throw std::runtime_error("broken");
+  }
+};
+
+TEST_F(EngineTest, AFaultyComponentIsLoggedAndTheFrameGoesOn) {
+  ComponentRegistry::Global().add<Faulty>("Faulty");
+  LogCapture log;
+  auto& faulty = engine.createObject("Bad").addComponent<Faulty>();
+  auto& probe = engine.createObject("Good").addComponent<Probe>();
+  probe.schedule("Boom", 0.0f, [] { throw std::runtime_error("late"); });
+  engine.frame(0.02f);
+  engine.frame(0.02f);
+  EXPECT_EQ(faulty.updates, 2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "p:update"), 2);
+  EXPECT_TRUE(log.contains("Error in Faulty of Bad during update: broken"));
+  EXPECT_TRUE(log.contains("Error in scheduled call Boom: late"));
+}
+
 }  // namespace
 }  // namespace cm
