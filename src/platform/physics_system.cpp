@@ -221,7 +221,7 @@ void PhysicsSystem::deliver(const ContactEvent& event) {
   auto tell = [&](Collider& self, Collider& other, float sign) {
     Collision collision;
     collision.collider = &other;
-    collision.gameObject = &other.object();
+    collision.object = &other.object();
     collision.rigidbody = other.attachedRigidbody();
     collision.relativeVelocity = event.relativeVelocity * sign;
     collision.point = event.point;

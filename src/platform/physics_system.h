@@ -19,10 +19,10 @@ class SceneObject;
 
 // What a collision callback learns about the other side.
 struct Collision {
-  Collider* collider = nullptr;       // the other collider
-  SceneObject* gameObject = nullptr;  // its object
-  Rigidbody* rigidbody = nullptr;     // its rigid body, or null
-  glm::vec3 relativeVelocity{0.0f};   // this side's velocity minus the other's, just before impact
+  Collider* collider = nullptr;      // the other collider
+  SceneObject* object = nullptr;     // its object
+  Rigidbody* rigidbody = nullptr;    // its rigid body, or null
+  glm::vec3 relativeVelocity{0.0f};  // this side's velocity minus the other's, just before impact
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};  // points from the other side toward this one
 

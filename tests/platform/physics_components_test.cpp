@@ -26,10 +26,10 @@ class ContactLog : public Component {
   void onTriggerStay(Collider& other) override { note("trigger-stay", other.object().name()); }
   void onTriggerExit(Collider& other) override { note("trigger-exit", other.object().name()); }
   void onCollisionEnter(const Collision& c) override {
-    note("collision-enter", c.gameObject->name() + (c.rigidbody ? " body" : "") +
-                                (c.relativeSpeed() > 10.0f ? " fast" : " slow"));
+    note("collision-enter",
+         c.object->name() + (c.rigidbody ? " body" : "") + (c.relativeSpeed() > 10.0f ? " fast" : " slow"));
   }
-  void onCollisionExit(const Collision& c) override { note("collision-exit", c.gameObject->name()); }
+  void onCollisionExit(const Collision& c) override { note("collision-exit", c.object->name()); }
 
  private:
   void note(const char* kind, const std::string& other) {
