@@ -13,6 +13,7 @@
 #include "platform/physics_system.h"
 #include "platform/rigidbody.h"
 #include "platform/scene_switch.h"
+#include "platform/third_person_controller.h"
 #include "platform/ui.h"
 #include "platform/virtual_input.h"
 
@@ -41,6 +42,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<WalkableSurface>("WalkableSurface");
   registry.add<OnScreenButton>("OnScreenButton");
   registry.add<OnScreenStick>("OnScreenStick");
+  registry.add<ThirdPersonController>("ThirdPersonController");
 }
 
 void InstallEngineSystems(Engine& engine) {
