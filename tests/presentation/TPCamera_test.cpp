@@ -121,6 +121,37 @@ TEST_F(TPCameraTest, InitChoosesTheFirstStateForNormalAndTakesTheTargetsAngles) 
   EXPECT_EQ(TPCamera::instance(), cam);
 }
 
+TEST_F(TPCameraTest, SceneDataCarriesTheStateListAndAnAbsentWorkingState) {
+  const std::string scene = R"({ "objects": [
+    { "id": "hero", "name": "Hero" },
+    { "name": "Cam", "components": [ { "type": "Camera" }, { "type": "TPCamera", "target": "hero",
+        "currentState": null, "offSetPlayerPivot": 0.3,
+        "CameraStateList": { "Name": "Street", "tpCameraStates": [
+          { "Name": "Default", "defaultDistance": 2.5 },
+          { "Name": "Aim", "cameraMode": "FixedAngle", "fixedAngle": [30, 20], "useZoom": true } ] } } ] } ] })";
+  SceneObject* loaded = engine.loadAdditiveText(scene, "camera.json")[1];
+  auto* c = loaded->getComponent<TPCamera>();
+  ASSERT_EQ(c->CameraStateList.tpCameraStates.size(), 2u);
+  const TPCameraState& aim = c->CameraStateList.tpCameraStates[1];
+  EXPECT_EQ(aim.cameraMode, TPCameraMode::FixedAngle);
+  EXPECT_EQ(aim.fixedAngle, glm::vec2(30, 20));
+  EXPECT_FLOAT_EQ(aim.height, 1.5f);  // unnamed fields keep a new state's values
+  EXPECT_FALSE(c->currentState.has_value());
+  c->Init();
+  EXPECT_EQ(c->currentStateName, "Default");
+  EXPECT_FLOAT_EQ(c->currentZoom, 2.5f);
+  EXPECT_FLOAT_EQ(c->currentTargetPos.y, 0.3f);
+  // A mode the camera does not know is a load error that names it.
+  const std::string bad = R"({ "objects": [ { "name": "Cam", "components": [ { "type": "TPCamera",
+      "CameraStateList": { "tpCameraStates": [ { "Name": "A", "cameraMode": "Orbit" } ] } } ] } ] })";
+  try {
+    engine.loadAdditiveText(bad, "bad.json");
+    ADD_FAILURE() << "loaded a state with an unknown mode";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Orbit"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(TPCameraTest, WithoutATargetItSaysSoAndNeverMoves) {
   LogCapture log;
   cam->target = nullptr;
