@@ -5,51 +5,17 @@
 #include <DetourAlloc.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "platform/nav_crowd.h"
 #include "platform/nav_mesh.h"
 #include "platform/physics_world.h"
-
-// Every heap allocation of the program is counted, so the step benchmarks can report allocations per step.
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Replacing new and delete pairs malloc with free on purpose; inlined, GCC takes them for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* CountedAlloc(std::size_t size) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-// The whole family is replaced, so no allocation slips past the count and every block meets its own free.
-void* operator new(std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace cm {
 namespace {
@@ -63,12 +29,12 @@ constexpr int kTriggers = 50;
 constexpr int kAgents = 150;
 
 void* CountingBulletAlloc(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  bench::CountAllocation();
   return std::malloc(size);
 }
 void BulletFree(void* p) { std::free(p); }
 void* CountingDetourAlloc(std::size_t size, dtAllocHint) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  bench::CountAllocation();
   return std::malloc(size);
 }
 
@@ -167,14 +133,14 @@ void BM_PhysicsStep(benchmark::State& state) {
     (void)city.world.drainEvents();
   }
   btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   std::size_t events = 0;
   for (auto _ : state) {
     city.steer();
     city.world.step(kStep);
     events += city.world.drainEvents().size();
   }
-  const long allocations = gAllocations.load() - before;
+  const long allocations = bench::AllocationCount() - before;
   btAlignedAllocSetCustom(nullptr, nullptr);
   state.counters["allocs_per_step"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
@@ -380,7 +346,7 @@ void BM_CrowdUpdate150(benchmark::State& state) {
   }
   for (int i = 0; i < 100; ++i) crowd.update(kStep);
   dtAllocSetCustom(CountingDetourAlloc, BulletFree);
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   for (auto _ : state) {
     crowd.update(kStep);
     for (const AgentId& id : agents) {
@@ -389,7 +355,7 @@ void BM_CrowdUpdate150(benchmark::State& state) {
       }
     }
   }
-  const long allocations = gAllocations.load() - before;
+  const long allocations = bench::AllocationCount() - before;
   dtAllocSetCustom(nullptr, nullptr);
   state.counters["allocs_per_update"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

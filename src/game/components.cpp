@@ -31,6 +31,7 @@
 #include "missions/LevelClear.h"
 #include "platform/component_registry.h"
 #include "platform/process_flags.h"
+#include "presentation/TPCamera.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
@@ -67,6 +68,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
+  // Cameras and presentation.
+  registry.add<TPCamera>("TPCamera");
   // Publisher services.
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");

@@ -9,10 +9,13 @@
 #include "platform/engine.h"
 #include "platform/nav_mesh_agent.h"
 #include "platform/navigation_system.h"
+#include "platform/on_screen_controls.h"
 #include "platform/physics_system.h"
 #include "platform/rigidbody.h"
 #include "platform/scene_switch.h"
+#include "platform/third_person_controller.h"
 #include "platform/ui.h"
+#include "platform/virtual_input.h"
 
 namespace cm {
 
@@ -37,6 +40,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<Camera>("Camera");
   registry.add<NavMeshAgent>("NavMeshAgent");
   registry.add<WalkableSurface>("WalkableSurface");
+  registry.add<OnScreenButton>("OnScreenButton");
+  registry.add<OnScreenStick>("OnScreenStick");
+  registry.add<ThirdPersonController>("ThirdPersonController");
 }
 
 void InstallEngineSystems(Engine& engine) {
@@ -44,6 +50,7 @@ void InstallEngineSystems(Engine& engine) {
   if (!engine.system<AudioSystem>()) engine.addSystem<AudioSystem>();
   PhysicsSystem::Of(engine);
   NavigationSystem::Of(engine);
+  VirtualInput::Of(engine);
 }
 
 }  // namespace cm

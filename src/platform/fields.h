@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -265,6 +266,22 @@ struct Codec<std::vector<T>> {
     for (const auto& item : v) out.push_back(Codec<T>::Write(item));
     return out;
   }
+};
+
+// A value that may be absent: null in scene data, and in dumps, means none.
+template <class T>
+struct Codec<std::optional<T>> {
+  static std::string Name() { return std::string("optional ") + Codec<T>::Name(); }
+  static void Read(std::optional<T>& out, const Json& v, LoadContext& context) {
+    if (v.is_null()) {
+      out.reset();
+      return;
+    }
+    T value{};
+    Codec<T>::Read(value, v, context);
+    out = std::move(value);
+  }
+  static Json Write(const std::optional<T>& v) { return v ? Json(Codec<T>::Write(*v)) : Json(nullptr); }
 };
 
 // Records (designer structs such as a list element) and enumerations.

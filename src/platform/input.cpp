@@ -25,7 +25,7 @@ void Input::holdButton(const std::string& name, bool held) {
 bool Input::keyDown(std::string_view key) const { return keysDown_.find(key) != keysDown_.end(); }
 bool Input::key(std::string_view key) const { return keysHeld_.find(key) != keysHeld_.end(); }
 
-float Input::axis(const std::string& name) const {
+float Input::axis(std::string_view name) const {
   auto it = axes_.find(name);
   return it == axes_.end() ? 0.0f : it->second;
 }

@@ -1,10 +1,10 @@
 // This frame's input: keys that went down, touches, pointer, virtual axes and buttons.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -43,7 +43,7 @@ class Input {
   [[nodiscard]] bool pointerDown() const { return pointerDown_; }
   [[nodiscard]] bool pointerUp() const { return pointerUp_; }
   [[nodiscard]] bool pointerHeld() const { return pointerHeld_; }
-  [[nodiscard]] float axis(const std::string& name) const;
+  [[nodiscard]] float axis(std::string_view name) const;
   [[nodiscard]] bool buttonDown(std::string_view name) const;
   [[nodiscard]] bool button(std::string_view name) const;
 
@@ -58,7 +58,7 @@ class Input {
   std::vector<Touch> touches_;
   glm::vec2 pointer_{0.0f};
   bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
-  std::unordered_map<std::string, float> axes_;
+  std::map<std::string, float, std::less<>> axes_;
 };
 
 }  // namespace cm

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/on_screen_controls.h"
 #include "platform/ui_canvas.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
@@ -25,6 +26,13 @@ Button* HandlerOf(const Graphic& graphic) {
   for (const SceneObject* o = &graphic.object(); o; o = o->parent())
     for (auto* b : o->getComponents<Button>())
       if (b->isActiveAndEnabled()) return b;
+  return nullptr;
+}
+
+OnScreenControl* ControlOf(const Graphic& graphic) {
+  for (const SceneObject* o = &graphic.object(); o; o = o->parent())
+    for (auto* c : o->getComponents<OnScreenControl>())
+      if (c->isActiveAndEnabled()) return c;
   return nullptr;
 }
 
@@ -58,10 +66,35 @@ Button* ButtonAt(Engine& engine, glm::vec2 screenPoint) {
 
 void UiSystem::press(Engine& engine, int pointer, glm::vec2 at) {
   std::erase_if(presses_, [pointer](const Press& p) { return p.pointer == pointer; });
-  if (Button* b = ButtonAt(engine, at)) presses_.push_back({pointer, Ref<Button>(b)});
+  std::erase_if(held_, [pointer](const Hold& h) {
+    if (h.pointer != pointer) return false;
+    if (OnScreenControl* c = h.control.get()) c->pointerUp();
+    return true;
+  });
+  Graphic* hit = RaycastUi(engine, at);
+  if (!hit) return;
+  if (Button* b = HandlerOf(*hit)) presses_.push_back({pointer, Ref<Button>(b)});
+  if (OnScreenControl* c = ControlOf(*hit)) {
+    held_.push_back({pointer, Ref<OnScreenControl>(c)});
+    c->pointerDown(at);
+  }
+}
+
+void UiSystem::drag(int pointer, glm::vec2 at) {
+  for (const Hold& h : held_)
+    if (h.pointer == pointer)
+      if (OnScreenControl* c = h.control.get()) c->pointerDrag(at);
 }
 
 void UiSystem::release(Engine& engine, int pointer, glm::vec2 at) {
+  std::erase_if(held_, [pointer, at](const Hold& h) {
+    if (h.pointer != pointer) return false;
+    if (OnScreenControl* c = h.control.get()) {
+      c->pointerDrag(at);
+      c->pointerUp();
+    }
+    return true;
+  });
   auto it = std::find_if(presses_.begin(), presses_.end(),
                          [pointer](const Press& p) { return p.pointer == pointer; });
   if (it == presses_.end()) return;
@@ -76,12 +109,24 @@ void UiSystem::processInput(Engine& engine) {
   const std::vector<Touch> touches = input.touches();
   for (const auto& t : touches) {
     if (t.phase == TouchPhase::Began) press(engine, t.id, t.position);
+    if (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary) drag(t.id, t.position);
     if (t.phase == TouchPhase::Ended) release(engine, t.id, t.position);
   }
   const glm::vec2 pointer = input.pointer();
   const bool down = input.pointerDown(), up = input.pointerUp();
   if (down) press(engine, MousePointer, pointer);
+  if (input.pointerHeld() && !down) drag(MousePointer, pointer);
   if (up) release(engine, MousePointer, pointer);
+  // A finger that vanished without lifting (the front end lost it) lets its control go.
+  std::erase_if(held_, [&](const Hold& h) {
+    const bool gone =
+        h.pointer == MousePointer
+            ? !input.pointerHeld() && !up
+            : std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.id == h.pointer; });
+    if (gone)
+      if (OnScreenControl* c = h.control.get()) c->pointerUp();
+    return gone;
+  });
 }
 
 }  // namespace cm
