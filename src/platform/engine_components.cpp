@@ -6,6 +6,7 @@
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/component_registry.h"
+#include "platform/drive_state.h"
 #include "platform/engine.h"
 #include "platform/nav_mesh_agent.h"
 #include "platform/navigation_system.h"
@@ -13,6 +14,7 @@
 #include "platform/rigidbody.h"
 #include "platform/scene_switch.h"
 #include "platform/ui.h"
+#include "platform/vehicle_controller.h"
 
 namespace cm {
 
@@ -37,6 +39,8 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<Camera>("Camera");
   registry.add<NavMeshAgent>("NavMeshAgent");
   registry.add<WalkableSurface>("WalkableSurface");
+  registry.add<DriveState>("DriveState");
+  registry.add<VehicleController>("VehicleController");
 }
 
 void InstallEngineSystems(Engine& engine) {
