@@ -34,6 +34,10 @@
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
+#include "vehicles/BikeComponents.h"
+#include "vehicles/CarComponents.h"
+#include "vehicles/GameUI.h"
+#include "vehicles/TrafficControler.h"
 
 namespace cm {
 
@@ -67,6 +71,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
+  // Vehicles.
+  registry.add<CarComponents>("CarComponents");
+  registry.add<BikeComponents>("BikeComponents");
+  registry.add<GameUI>("GameUI");
+  registry.add<TrafficControler>("TrafficControler");
   // Publisher services.
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");

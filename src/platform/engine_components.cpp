@@ -13,8 +13,13 @@
 #include "platform/physics_system.h"
 #include "platform/rigidbody.h"
 #include "platform/scene_switch.h"
+#include "platform/traffic_driver.h"
+#include "platform/traffic_manager.h"
+#include "platform/traffic_route.h"
 #include "platform/ui.h"
+#include "platform/vehicle_camera.h"
 #include "platform/vehicle_controller.h"
+#include "platform/vehicle_user.h"
 
 namespace cm {
 
@@ -41,6 +46,11 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<WalkableSurface>("WalkableSurface");
   registry.add<DriveState>("DriveState");
   registry.add<VehicleController>("VehicleController");
+  registry.add<VehicleCamera>("VehicleCamera");
+  registry.add<VehicleUser>("VehicleUser");
+  registry.add<TrafficRoute>("TrafficRoute");
+  registry.add<TrafficDriver>("TrafficDriver");
+  registry.add<TrafficManager>("TrafficManager");
 }
 
 void InstallEngineSystems(Engine& engine) {
