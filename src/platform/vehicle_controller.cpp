@@ -60,13 +60,21 @@ void VehicleController::Describe(TypeBuilder<VehicleController>& t) {
 VehicleController::VehicleController() { wantTicks(TickUpdate | TickFixedUpdate); }
 
 void VehicleController::awake() {
-  DriveState* state = object().getComponent<DriveState>();
-  if (!state) state = &object().addComponent<DriveState>();
-  state_ = state;
-  state->automaticGear = automaticGear;
-  state->currentGear = 1;
   rpm_ = idleRPM;
-  state->motorRPM = rpm_;
+  if (DriveState* state = object().getComponent<DriveState>()) takeState(*state);
+}
+
+void VehicleController::takeState(DriveState& state) {
+  state_ = &state;
+  state.automaticGear = automaticGear;
+  state.currentGear = 1;
+  state.motorRPM = rpm_;
+}
+
+DriveState* VehicleController::ensureState() {
+  // Made here rather than in awake: a loader may still be walking this object's components then.
+  if (!state_) takeState(object().addComponent<DriveState>());
+  return state_.get();
 }
 
 void VehicleController::onEnable() { body_ = object().getComponent<Rigidbody>(); }
@@ -213,7 +221,7 @@ void VehicleController::readPlayerInput() {
 
 void VehicleController::update() {
   // The box may be switched at run time; the drive state follows.
-  if (DriveState* state = state_.get()) {
+  if (DriveState* state = ensureState()) {
     state->automaticGear = automaticGear;
     if (automaticGear) state->neutralGear = false;
     if (state->playerDriving) readPlayerInput();
@@ -221,9 +229,8 @@ void VehicleController::update() {
 }
 
 void VehicleController::fixedUpdate() {
-  if (!ensureVehicle()) return;
-  DriveState* state = state_.get();
-  if (!state) return;
+  DriveState* state = ensureState();
+  if (!ensureVehicle() || !state) return;
   const float dt = engine().time().fixedDeltaTime;
   applyControls(state->playerDriving ? playerInput_ : driverInput_, dt);
 }

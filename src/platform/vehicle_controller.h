@@ -36,7 +36,7 @@ struct DriveInput {
 };
 
 // Needs a rigid body and a solid collider (the chassis) on its own object. The drive state on the same
-// object is created when missing.
+// object is created at the first update when the object has none.
 class VehicleController : public Component {
  public:
   static void Describe(TypeBuilder<VehicleController>& t);
@@ -85,6 +85,8 @@ class VehicleController : public Component {
 
  private:
   bool ensureVehicle();
+  void takeState(DriveState& state);
+  DriveState* ensureState();
   [[nodiscard]] std::vector<VehicleWheel> effectiveWheels() const;
   void changeGear(int gear);
   void automaticShift(float forward, float throttle);
