@@ -5,6 +5,9 @@ import json, os, sys
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "scenes")
 MISSIONS = 13
 # Missions against the clock, by scene name: seconds allowed.
+# The player starts where the shared city says.
+with open(os.path.join(os.path.dirname(__file__), "..", "scenes", "city.json"), encoding="utf-8") as f:
+  START = next(o["position"] for o in json.load(f)["objects"] if o["name"] == "PlayerStart")
 COUNTDOWNS = {"Level3": 120, "Level8": 180, "Level10": 150, "Level11": 240, "Level13": 200}
 
 
@@ -97,8 +100,11 @@ def mission(scene):
     {"id": "manager", "name": "GameplayManager", "components": [
       {"type": "gamplaymanager", "CurrentMenu": "controls", "gamplaymenu": "controls", "loadingmenu": "loadingPanel",
        "canvasMain": "hud"}]},
-    # Stands in for the player character until the character and its physics body arrive.
-    {"name": "Player", "tag": "Player", "position": [0, 0, 0], "components": [
+    # Stands in for the player character until the character arrives: a plain capsule that can drive.
+    {"name": "Player", "tag": "Player", "position": START, "components": [
+      {"type": "Rigidbody", "mass": 70, "constraints": 56},
+      {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+      {"type": "VehicleUser"},
       {"type": "AudioSource", "playOnAwake": False},
       {"type": "SoundEffects", "cashRegister": clip("cash_register", 0.8), "missionComplete": clip("mission_complete", 3.0)}]},
     {"name": "MainCamera", "tag": "MainCamera", "position": [0, 3, -6], "components": [
@@ -151,7 +157,7 @@ def mission(scene):
         background=(0.05, 0.05, 0.08, 1))], sort=1),
   ]
   templates = [{"id": "ragdoll", "name": "PlayerRagdoll", "tag": "Untagged", "components": []}]
-  return {"include": ["ui_shared.json"], "objects": objects, "templates": templates}
+  return {"include": ["ui_shared.json", "city.json"], "objects": objects, "templates": templates}
 
 
 for k in range(MISSIONS):

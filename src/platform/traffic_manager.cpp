@@ -11,6 +11,7 @@
 #include "platform/traffic_driver.h"
 #include "platform/traffic_route.h"
 #include "platform/vehicle_camera.h"
+#include "platform/vehicle_user.h"
 
 namespace cm {
 namespace {
@@ -35,7 +36,8 @@ void TrafficManager::Describe(TypeBuilder<TrafficManager>& t) {
       .field("maxSpawnDistance", &TrafficManager::maxSpawnDistance)
       .field("spawnClearance", &TrafficManager::spawnClearance)
       .operation("SpawnNow", &TrafficManager::SpawnNow)
-      .operation("CameraToPlayer", &TrafficManager::CameraToPlayer);
+      .operation("CameraToPlayer", &TrafficManager::CameraToPlayer)
+      .operation("EnterOrLeaveVehicle", &TrafficManager::EnterOrLeaveVehicle);
 }
 
 TrafficManager::TrafficManager() { wantTicks(TickUpdate); }
@@ -50,6 +52,7 @@ void TrafficManager::onDestroy() {
 
 void TrafficManager::start() {
   if (!player) player = engine().findWithTag("Player");
+  if (!playerCamera) playerCamera = engine().findWithTag("MainCamera");
   for (TrafficRoute* route : engine().findObjectsOfType<TrafficRoute>()) routes_.emplace_back(route);
   timer_ = 0.0f;
 }
@@ -59,6 +62,11 @@ void TrafficManager::update() {
   if (timer_ > 0.0f) return;
   timer_ = spawnInterval;
   SpawnNow();
+}
+
+void TrafficManager::EnterOrLeaveVehicle() {
+  if (SceneObject* tracked = player.get())
+    if (auto* user = tracked->getComponent<VehicleUser>()) user->EnterVehicle();
 }
 
 void TrafficManager::SpawnNow() {

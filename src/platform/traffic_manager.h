@@ -30,6 +30,7 @@ class TrafficManager : public Component {
   int maxHumans = 0;
   int maxVehicles = 0;
   // The on-foot camera: its Camera and its steering component (by type name) are switched together.
+  // Unset, the object tagged "MainCamera".
   Ref<SceneObject> playerCamera;
   std::string playerCameraControl = "TPCamera";
   Ref<VehicleCamera> vehicleCamera;
@@ -43,6 +44,8 @@ class TrafficManager : public Component {
   // Between the player camera and the vehicle camera, as the player gets in and out.
   void CameraToVehicle(SceneObject& vehicle, const SeatCameraView& view);
   void CameraToPlayer();
+  // The tracked player gets in at the vehicle it stands at, or out of the one it sits in (for buttons).
+  void EnterOrLeaveVehicle();
   // One spawn attempt for each kind now, whatever the interval.
   void SpawnNow();
 
