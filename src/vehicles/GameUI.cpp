@@ -104,27 +104,30 @@ void GameUI::ShowVehicleUI() {
     speed->text = std::to_string(static_cast<int>(std::trunc(state->speed)));
 
   if (Text* gear = vehicleUI.gearText.get()) {
+    std::string label;
+    glm::vec4 colour = kWhite;
     if (state->automaticGear) {
       if (gearst >= 1 && state->speed > 1.0f) {
-        gear->color = kGreen;
-        gear->text = std::to_string(gearst);
+        colour = kGreen;
+        label = std::to_string(gearst);
       } else if (state->speed > 1.0f) {
-        gear->color = kRed;
-        gear->text = "R";
+        colour = kRed;
+        label = std::string(1, 'R');
       } else {
-        gear->color = kWhite;
-        gear->text = "N";
+        label = std::string(1, 'N');
       }
     } else if (state->neutralGear) {
-      gear->color = kWhite;
-      gear->text = "N";
+      label = std::string(1, 'N');
     } else if (gearst != 0) {
-      gear->color = kGreen;
-      gear->text = std::to_string(gearst);
+      colour = kGreen;
+      label = std::to_string(gearst);
     } else {
-      gear->color = kRed;
-      gear->text = "R";
+      colour = kRed;
+      label = std::string(1, 'R');
     }
+    gear->color = colour;
+    // Moved in whole: g++ 12 misreports copying a short literal into a string here at -O3.
+    gear->text = std::move(label);
   }
 
   thisAngle = std::clamp(state->motorRPM / 20.0f - 175.0f, -180.0f, 90.0f);
