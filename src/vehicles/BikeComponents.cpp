@@ -28,7 +28,7 @@ void BikeComponents::Describe(TypeBuilder<BikeComponents>& t) {
 
 BikeComponents::BikeComponents() { wantTicks(TickLateUpdate); }
 
-void BikeComponents::DriverSend(SceneObject* driverPrefab) { driver = driverPrefab; }
+void BikeComponents::DriverSend(SceneObject* rider) { driver = rider; }
 
 void BikeComponents::DriverNull() { driver = nullptr; }
 

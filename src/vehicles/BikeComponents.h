@@ -32,7 +32,7 @@ class BikeComponents : public VehicleSeat {
   CameraViewSetting cameraViewSetting;
   TemplateRef driverRagd;
 
-  void DriverSend(SceneObject* driverPrefab);
+  void DriverSend(SceneObject* rider);
   void DriverNull();
 
   void lateUpdate() override;
