@@ -5,6 +5,9 @@ import json, os, sys
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "scenes")
 MISSIONS = 13
 # Missions against the clock, by scene name: seconds allowed.
+# The player starts where the shared city says.
+with open(os.path.join(os.path.dirname(__file__), "..", "scenes", "city.json"), encoding="utf-8") as f:
+  START = next(o["position"] for o in json.load(f)["objects"] if o["name"] == "PlayerStart")
 COUNTDOWNS = {"Level3": 120, "Level8": 180, "Level10": 150, "Level11": 240, "Level13": 200}
 
 
@@ -97,13 +100,21 @@ def mission(scene):
     {"id": "manager", "name": "GameplayManager", "components": [
       {"type": "gamplaymanager", "CurrentMenu": "controls", "gamplaymenu": "controls", "loadingmenu": "loadingPanel",
        "canvasMain": "hud"}]},
-    # Stands in for the player character until the character arrives: a body that triggers see.
-    {"name": "Player", "tag": "Player", "position": [0, 0, 0], "components": [
+    # The player's character: walks through the physics world and takes any car of the city.
+    {"id": "player", "name": "Player", "tag": "Player", "position": START, "components": [
+      {"type": "Rigidbody", "mass": 70, "constraints": 56},
       {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-      {"type": "Rigidbody", "mass": 70, "useGravity": False, "constraints": 56},
+      {"type": "ThirdPersonController"},
+      {"type": "VehicleUser", "movementComponents": ["ThirdPersonController"]},
       {"type": "AudioSource", "playOnAwake": False},
       {"type": "SoundEffects", "cashRegister": clip("cash_register", 0.8), "missionComplete": clip("mission_complete", 3.0)}]},
-    {"name": "MainCamera", "tag": "MainCamera", "position": [0, 3, -6], "components": [
+    {"name": "MainCamera", "tag": "MainCamera", "position": [START[0], 3, START[2] - 6], "components": [
+      {"type": "Camera"},
+      {"type": "TPCamera", "target": "player", "CameraStateList": {"Name": "OnFoot", "tpCameraStates": [
+        {"Name": "Default", "defaultDistance": 2.5},
+        {"Name": "Aim", "defaultDistance": 1.2, "height": 1.6},
+        {"Name": "Crouch", "defaultDistance": 2.2, "height": 1.0},
+        {"Name": "CrouchAim", "defaultDistance": 1.2, "height": 1.0}]}},
       {"type": "AudioListener"},
       {"type": "AudioSource", "clip": clip("city_theme", 120.0), "loop": True, "playOnAwake": True},
       {"type": "SoundEffects", "dieSound": clip("player_death", 2.5), "OriginalMusic": clip("city_theme", 120.0),
@@ -155,7 +166,7 @@ def mission(scene):
         background=(0.05, 0.05, 0.08, 1))], sort=1),
   ]
   templates = [{"id": "ragdoll", "name": "PlayerRagdoll", "tag": "Untagged", "components": []}]
-  return {"include": ["ui_shared.json"], "objects": objects, "templates": templates}
+  return {"include": ["ui_shared.json", "city.json"], "objects": objects, "templates": templates}
 
 
 for k in range(MISSIONS):

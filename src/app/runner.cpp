@@ -24,6 +24,7 @@
 #include "platform/process_flags.h"
 #include "platform/profile_database.h"
 #include "platform/scene_loader.h"
+#include "platform/ui_canvas.h"
 
 namespace cm {
 namespace {
@@ -264,8 +265,25 @@ class HeadlessRun {
       const auto path = d["object"].get<std::string>();
       SceneObject* object = engine_.findByPath(path, true);
       const bool active = object && object->activeInHierarchy();
-      if (active != d["active"].get<bool>())
+      if (d.contains("active") && active != d["active"].get<bool>())
         return fail(path + (object ? (active ? " is active" : " is inactive") : " does not exist"));
+      if (d.contains("visible")) {
+        // Shown: active, and no canvas group above fades it out completely.
+        const bool visible = active && CanvasGroup::EffectiveAlpha(*object) > 0.0f;
+        if (visible != d["visible"].get<bool>())
+          return fail(path + (visible ? " is visible" : " is not visible"));
+      }
+      if ((d.contains("tag") || d.contains("near")) && !object) return fail(path + " does not exist");
+      if (d.contains("tag") && object->tag() != d["tag"].get<std::string>())
+        return fail(path + " is tagged \"" + object->tag() + "\", expected " + d["tag"].dump());
+      if (d.contains("near")) {
+        const auto& n = d["near"];
+        const glm::vec3 want(n[0].get<float>(), n[1].get<float>(), n[2].get<float>());
+        const glm::vec3 at = object->position();
+        if (glm::distance(at, want) > d["within"].get<float>())
+          return fail(path + " is at " + fmt::format("({:.2f}, {:.2f}, {:.2f})", at.x, at.y, at.z) +
+                      ", more than " + d["within"].dump() + " from " + n.dump());
+      }
     }
     return std::nullopt;
   }

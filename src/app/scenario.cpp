@@ -28,8 +28,8 @@ const std::map<std::string, KindInfo>& Kinds() {
       {"expect",
        {StepKind::Expect,
         {},
-        {"scene", "profile", "log", "hostCall", "count", "object", "active", "text", "matches", "flag", "is",
-         "timeScale"}}},
+        {"scene", "profile", "log", "hostCall", "count", "object", "active", "visible", "tag", "near",
+         "within", "text", "matches", "flag", "is", "timeScale"}}},
       {"quit", {StepKind::Quit, {}, {}}},
       {"move", {StepKind::Move, {"to"}, {"path", "tag"}}},
       {"axis", {StepKind::Axis, {"name", "value"}, {"seconds"}}},
@@ -142,8 +142,20 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
         }
         if (step.contains("object")) {
           Check(step["object"].is_string(), where, "\"object\" must be a path");
-          Check(step.contains("active") && step["active"].is_boolean(), where,
-                "\"object\" needs \"active\": bool");
+          Check(step.contains("active") || step.contains("visible") || step.contains("tag") ||
+                    step.contains("near"),
+                where,
+                "\"object\" needs \"active\" or \"visible\": bool, \"tag\": text or \"near\": [x, y, z]");
+          if (step.contains("active")) Check(step["active"].is_boolean(), where, "\"active\" must be a bool");
+          if (step.contains("visible"))
+            Check(step["visible"].is_boolean(), where, "\"visible\" must be a bool");
+          if (step.contains("tag")) Check(step["tag"].is_string(), where, "\"tag\" must be a text");
+          if (step.contains("near")) {
+            Check(step["near"].is_array() && step["near"].size() == 3, where, "\"near\" must be [x, y, z]");
+            for (const auto& v : step["near"]) Check(v.is_number(), where, "\"near\" must be [x, y, z]");
+            Check(step.contains("within") && step["within"].is_number(), where,
+                  "\"near\" needs \"within\": a distance");
+          }
         }
         break;
       }

@@ -35,6 +35,10 @@
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
+#include "vehicles/BikeComponents.h"
+#include "vehicles/CarComponents.h"
+#include "vehicles/GameUI.h"
+#include "vehicles/TrafficControler.h"
 
 namespace cm {
 
@@ -70,6 +74,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   // Cameras and presentation.
   registry.add<TPCamera>("TPCamera");
+  // Vehicles.
+  registry.add<CarComponents>("CarComponents");
+  registry.add<BikeComponents>("BikeComponents");
+  registry.add<GameUI>("GameUI");
+  registry.add<TrafficControler>("TrafficControler");
   // Publisher services.
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");

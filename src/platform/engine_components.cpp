@@ -6,6 +6,7 @@
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/component_registry.h"
+#include "platform/drive_state.h"
 #include "platform/engine.h"
 #include "platform/nav_mesh_agent.h"
 #include "platform/navigation_system.h"
@@ -16,6 +17,13 @@
 #include "platform/third_person_controller.h"
 #include "platform/ui.h"
 #include "platform/virtual_input.h"
+#include "platform/traffic_driver.h"
+#include "platform/traffic_manager.h"
+#include "platform/traffic_route.h"
+#include "platform/ui.h"
+#include "platform/vehicle_camera.h"
+#include "platform/vehicle_controller.h"
+#include "platform/vehicle_user.h"
 
 namespace cm {
 
@@ -43,6 +51,13 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<OnScreenButton>("OnScreenButton");
   registry.add<OnScreenStick>("OnScreenStick");
   registry.add<ThirdPersonController>("ThirdPersonController");
+  registry.add<DriveState>("DriveState");
+  registry.add<VehicleController>("VehicleController");
+  registry.add<VehicleCamera>("VehicleCamera");
+  registry.add<VehicleUser>("VehicleUser");
+  registry.add<TrafficRoute>("TrafficRoute");
+  registry.add<TrafficDriver>("TrafficDriver");
+  registry.add<TrafficManager>("TrafficManager");
 }
 
 void InstallEngineSystems(Engine& engine) {

@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics_world_parts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -27,11 +29,6 @@ constexpr float kMinMass = 1e-4f;
 constexpr float kMinSize = 1e-4f;
 // Long rays lose precision in Bullet's fractions; nothing in a level is further away than this.
 constexpr float kMaxRayLength = 1e6f;
-
-btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
 bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -84,44 +81,14 @@ Shape Shape::Mesh(std::shared_ptr<const TriangleMesh> mesh) {
   return s;
 }
 
-struct PhysicsWorld::Bullet {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-};
-
-struct PhysicsWorld::Slot {
-  std::uint32_t generation = 0;
-  bool alive = false;
-  bool enabled = true;
-  bool inWorld = false;
-  bool trigger = false;
-  int layer = 0;
-  std::uint64_t userData = 0;
-
-  std::shared_ptr<const TriangleMesh> mesh;
-  std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
-  std::unique_ptr<btCollisionShape> innerShape;
-  std::unique_ptr<btCollisionShape> shape;  // innerShape wrapped in a compound when offset
-  std::unique_ptr<btCollisionObject> object;
-  btRigidBody* body = nullptr;  // object, when the collider has a body
-
-  bool kinematic = false;
-  bool useGravity = true;
-  float mass = 1.0f;
-  unsigned constraints = ConstraintNone;
-  glm::vec3 preStepVelocity{0.0f};
-
-  [[nodiscard]] bool isDynamic() const { return body && !kinematic; }
-};
-
 PhysicsWorld::PhysicsWorld(const WorldSettings& settings) : bullet_(std::make_unique<Bullet>()) {
   bullet_->world.setGravity(ToBt(settings.gravity));
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  for (auto& vehicle : vehicles_) {
+    if (vehicle->alive) bullet_->world.removeAction(vehicle.get());
+  }
   for (auto& slot : slots_) {
     if (slot->alive && slot->inWorld) bullet_->world.removeCollisionObject(slot->object.get());
   }
@@ -314,6 +281,7 @@ void PhysicsWorld::removeFromWorld(Slot& slot) {
 void PhysicsWorld::removeCollider(ColliderId id) {
   Slot* slot = find(id);
   if (!slot) return;
+  removeVehiclesOf(id);
   endPairsOf(id.index - 1);
   removeFromWorld(*slot);
   if (slot->body) dynamicListDirty_ = true;

@@ -119,6 +119,42 @@ struct RayHit {
 
 enum class TriggerQuery : std::uint8_t { Hit, Ignore };
 
+// Handle to one ray-cast vehicle; reads invalid once it or its chassis collider has been removed.
+struct VehicleId {
+  std::uint32_t index = 0;  // slot + 1, so 0 is "none"
+  std::uint32_t generation = 0;
+
+  explicit operator bool() const noexcept { return index != 0; }
+  friend bool operator==(const VehicleId&, const VehicleId&) = default;
+};
+
+inline constexpr std::size_t kMaxWheels = 8;
+
+struct WheelDesc {
+  glm::vec3 connection{0.0f};         // top of the suspension, in the chassis' own axes
+  float radius = 0.4f;                // units, > 0
+  float suspensionRestLength = 0.3f;  // units, >= 0
+  bool steered = false;
+  bool driven = false;
+};
+
+// Wheels hang down (-y) from their connection points and roll along +z, the chassis' forward axis.
+struct VehicleDesc {
+  std::vector<WheelDesc> wheels;       // 1 .. kMaxWheels
+  float suspensionStiffness = 20.0f;   // spring rate per kg of chassis, N/(m·kg)
+  float suspensionCompression = 4.4f;  // damping while the spring shortens
+  float suspensionRelaxation = 2.3f;   // damping while it lengthens
+  float maxSuspensionTravel = 0.5f;    // units
+  float frictionSlip = 3.0f;           // tyre grip: a wheel's force tops out at this × its load
+  float rollInfluence = 0.1f;          // 0 .. 1: how much cornering forces roll the chassis
+};
+
+struct VehicleControls {
+  float engineForce = 0.0f;  // newtons, shared by the driven wheels; negative drives backwards
+  float brakeForce = 0.0f;   // per wheel, >= 0
+  float steering = 0.0f;     // radians at the steered wheels; positive turns right (toward +x facing +z)
+};
+
 struct WorldSettings {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 };
@@ -193,6 +229,18 @@ class PhysicsWorld {
   void rayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, std::uint32_t mask,
                   std::vector<RayHit>& out, TriggerQuery triggers = TriggerQuery::Hit) const;
 
+  // Ray-cast vehicles: a dynamic body carried on wheels whose rays hit everything solid but the chassis
+  // and the ignore-ray-cast layer. The vehicle only works while its chassis is dynamic and enabled.
+  // Throws std::invalid_argument when the chassis is not a body or the wheels are out of range.
+  VehicleId addVehicle(ColliderId chassis, const VehicleDesc& vehicle);
+  void removeVehicle(VehicleId id);
+  [[nodiscard]] bool isValid(VehicleId id) const noexcept;
+  // Kept until changed; non-finite values are ignored.
+  void setVehicleControls(VehicleId id, const VehicleControls& controls);
+  // Units per second along the chassis' forward axis; negative while rolling backwards.
+  [[nodiscard]] float vehicleForwardSpeed(VehicleId id) const;
+  [[nodiscard]] int vehicleWheelsOnGround(VehicleId id) const;
+
   [[nodiscard]] std::size_t colliderCount() const noexcept { return liveCount_; }
 
   // The Bullet world underneath, for measurements against the raw library.
@@ -217,6 +265,10 @@ class PhysicsWorld {
   void pushEvent(ContactKind kind, ContactPhase phase, std::uint64_t key, const Pair* pair);
   void rebuildDynamicList();
   void collectPairs();
+  struct VehicleSlot;
+  VehicleSlot* find(VehicleId id);
+  const VehicleSlot* find(VehicleId id) const;
+  void removeVehiclesOf(ColliderId chassis);
 
   struct Bullet;
   std::unique_ptr<Bullet> bullet_;
@@ -231,6 +283,9 @@ class PhysicsWorld {
   std::vector<Pair> currentPairs_;
   std::vector<ContactEvent> pendingEvents_;
   std::vector<ContactEvent> deliveredEvents_;
+
+  std::vector<std::unique_ptr<VehicleSlot>> vehicles_;
+  std::vector<std::uint32_t> freeVehicles_;
 };
 
 }  // namespace cm

@@ -13,7 +13,12 @@
 #include "missions/LevelClear.h"
 #include "platform/engine.h"
 #include "platform/engine_components.h"
+#include "platform/navigation_system.h"
 #include "platform/profile_database.h"
+#include "platform/traffic_driver.h"
+#include "platform/traffic_manager.h"
+#include "vehicles/BikeComponents.h"
+#include "vehicles/CarComponents.h"
 
 namespace cm {
 namespace {
@@ -87,6 +92,37 @@ TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
     frames(*engine, 60 + 20);
     EXPECT_EQ(engine->scenes().activeIndex(), index + 1);
   }
+}
+
+}  // namespace
+}  // namespace cm
+
+namespace cm {
+namespace {
+
+TEST_F(MissionScenesTest, TheSharedCityHasWalkableStreetsParkedVehiclesAndTraffic) {
+  auto engine = boot(3);
+  TrafficManager* traffic = TrafficManager::manager.get();
+  ASSERT_TRUE(traffic);
+  EXPECT_EQ(traffic->player.get(), engine->findWithTag("Player"));
+  EXPECT_EQ(traffic->playerCamera.get(), engine->findWithTag("MainCamera"));
+  for (const char* name : {"ParkedCar1", "ParkedCar2", "ParkedCar3", "ParkedCar4"})
+    EXPECT_TRUE(engine->find(name) && engine->find(name)->getComponent<CarComponents>()) << name;
+  for (const char* name : {"ParkedBike1", "ParkedBike2"})
+    EXPECT_TRUE(engine->find(name) && engine->find(name)->getComponent<BikeComponents>()) << name;
+  // The spawner tops the street traffic up to its limit, each car with a driver at the wheel.
+  frames(*engine, 600);
+  EXPECT_EQ(traffic->currentVehicles, traffic->maxVehicles);
+  int driven = 0;
+  for (auto* driver : engine->findObjectsOfType<TrafficDriver>()) {
+    auto* seat = driver->object().getComponent<CarComponents>();
+    driven += seat && seat->driver && driver->enabled() ? 1 : 0;
+  }
+  EXPECT_EQ(driven, traffic->maxVehicles);
+  // Streets are walkable; the inside of a block is not.
+  NavigationSystem& nav = NavigationSystem::Of(*engine);
+  EXPECT_TRUE(nav.samplePosition(*engine, {0.0f, 0.0f, 40.0f}, 1.0f));
+  EXPECT_FALSE(nav.samplePosition(*engine, {30.0f, 0.0f, 50.0f}, 2.0f));
 }
 
 }  // namespace

@@ -87,6 +87,13 @@ TEST_F(RunnerTest, BundledDemoPlaysThroughTheMenuIntoAMissionAndBack) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledDriveGetsIntoAParkedCarDrivesAStreetAndGetsOut) {
+  const auto drive = (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/drive.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + drive + " --state-out " + path("state.json"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(readJson("state.json")["scene"], "Level3");
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",
@@ -196,6 +203,15 @@ TEST_F(RunnerTest, ExitStatusesNameTheProblem) {
       {"--scenario " +
            file("over.jsonl", "{\"do\":\"expect\",\"flag\":\"GameManager.GameOver\",\"is\":true}\n"),
        1, "over.jsonl:1: expectation failed: GameManager.GameOver is false"},
+      {"--scenario " + file("near.jsonl", "{\"do\":\"expect\",\"object\":\"Menu\",\"near\":[1,2]}\n"), 2,
+       "near.jsonl:1: \"near\" must be [x, y, z]"},
+      {"--scenario " +
+           file("far.jsonl",
+                "{\"at\":8,\"do\":\"expect\",\"object\":\"Canvas\",\"near\":[0,50,0],\"within\":1}\n"),
+       1, "far.jsonl:1: expectation failed: Canvas is at (0.00, 0.00, 0.00), more than 1 from [0,50,0]"},
+      {"--scenario " +
+           file("tag.jsonl", "{\"at\":8,\"do\":\"expect\",\"object\":\"Canvas\",\"tag\":\"Vehicle\"}\n"),
+       1, "tag.jsonl:1: expectation failed: Canvas is tagged \"Untagged\", expected \"Vehicle\""},
       {"--scenario " + file("scale.jsonl", "{\"at\":1,\"do\":\"expect\",\"timeScale\":0.5}\n"), 1,
        "scale.jsonl:1: expectation failed: time scale is 1, expected 0.5"},
   };

@@ -1,0 +1,227 @@
+# Writes scenes/city.json, the city every mission scene includes: ground, streets between blocks of
+# buildings, parked cars and motorbikes, traffic routes, the driving HUD and the player's start point.
+# The committed JSON is the source of truth; this keeps the layout consistent when it changes.
+import json, os, sys
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "scenes")
+
+STREETS = [-200, -100, 0, 100, 200]  # centre lines, both ways; streets are 20 wide
+BLOCKS = [-150, -50, 50, 150]        # block centres between them; blocks are 80 square
+LANE = 4                             # lane centre from the street's centre line (right-hand traffic)
+CURB = 7.5                           # parked vehicles, from the centre line
+RIDE = 1.0                           # height of a vehicle's origin above the road
+START = [4, 0, -50]                  # the player's start point, on the street x = 0
+
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 40), pivot=(0.5, 0.5)):
+  amax = amax or amin
+  return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
+          "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch():
+  return rect((0, 0), (1, 1), (0, 0), (0, 0))
+
+
+def image(color=(1, 1, 1, 1), raycast=True):
+  return {"type": "Image", "sprite": "", "color": list(color), "raycastTarget": raycast}
+
+
+def label(name, s, size, rc, id=None):
+  o = {"name": name, "layer": "UI", "components": [rc, {"type": "Text", "text": s, "fontSize": size}]}
+  if id:
+    o["id"] = id
+  return o
+
+
+def button(name, caption, pos, size, target, op):
+  return {"name": name, "layer": "UI",
+          "components": [rect(pos=pos, size=size), image((0.9, 0.9, 0.9, 0.8)),
+                         {"type": "Button", "onClick": [{"target": target, "component": "TrafficManager", "operation": op}]}],
+          "children": [label("Label", caption, 22, stretch())]}
+
+
+def loop(x0, x1, z0, z1, step=25):
+  # Counter-clockwise seen from above, so each side keeps to the right of its street.
+  corners = [(x1 + LANE, z0 - LANE), (x1 + LANE, z1 + LANE), (x0 - LANE, z1 + LANE), (x0 - LANE, z0 - LANE)]
+  points = []
+  for i in range(4):
+    a, b = corners[i], corners[(i + 1) % 4]
+    length = max(abs(b[0] - a[0]), abs(b[1] - a[1]))
+    n = max(1, int(length // step))
+    for k in range(n):
+      t = k / n
+      points.append([round(a[0] + (b[0] - a[0]) * t, 2), RIDE, round(a[1] + (b[1] - a[1]) * t, 2)])
+  return points
+
+
+def car_parts(prefix, npc):
+  p = (prefix + "_") if prefix else ""
+  children = [
+    {"id": p + "handle", "name": "Handle", "position": [-1.6, -0.4, 0.4]},
+    {"id": p + "door", "name": "Door", "position": [-0.9, 0.0, 0.4]},
+    {"id": p + "seat", "name": "Seat", "position": [-0.4, 0.1, 0.0]},
+    {"id": p + "hood", "name": "HoodView", "position": [0, 1.1, 1.2]},
+    {"name": "EntryTrigger", "tag": "EnteringTrigger", "position": [-1.8, 0, 0],
+     "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.8, 2.0, 3.4]}]},
+  ]
+  seat = {"type": "CarComponents", "handleTrigger": p + "handle", "door": p + "door", "sitPoint": p + "seat",
+          "driverRagd": "driverRagdoll",
+          "cameraViewSetting": {"cameraViews": [p + "hood"], "distance": 6, "height": 2, "Angle": 15}}
+  if npc:
+    children.append({"id": p + "npc", "name": "Driver", "position": [-0.4, 0.1, 0.0]})
+    seat["driver"] = p + "npc"
+  return seat, children
+
+
+def car(name, position, yaw, prefix="", npc=False, route=None, waypoint=0):
+  seat, children = car_parts(prefix, npc)
+  components = [{"type": "Rigidbody", "mass": 1200, "angularDrag": 0.3},
+                {"type": "BoxCollider", "size": [1.8, 1.0, 4.2]},
+                {"type": "DriveState"},
+                {"type": "VehicleController"},
+                seat]
+  if npc:
+    driver = {"type": "TrafficDriver", "cruiseSpeed": 9}
+    if route:
+      driver["route"] = route
+      driver["waypoint"] = waypoint
+    components.append(driver)
+  o = {"name": name, "position": list(position), "rotation": [0, yaw, 0], "components": components,
+       "children": children}
+  return o
+
+
+def bike(name, position, yaw, prefix=""):
+  p = (prefix + "_") if prefix else ""
+  # Two close pairs of wheels keep the bike upright on the ray-cast vehicle.
+  wheels = [{"connection": [x, -0.3, z], "radius": 0.35, "suspensionRestLength": 0.25, "steered": z > 0,
+             "driven": z < 0} for z in (0.75, -0.75) for x in (0.22, -0.22)]
+  return {"name": name, "position": list(position), "rotation": [0, yaw, 0],
+          "components": [{"type": "Rigidbody", "mass": 260, "angularDrag": 0.5},
+                         {"type": "BoxCollider", "size": [0.6, 0.8, 2.0]},
+                         {"type": "DriveState"},
+                         {"type": "VehicleController", "wheels": wheels, "engineTorque": 70, "maxSteerAngle": 28},
+                         {"type": "BikeComponents", "handleTrigger": p + "handle", "sitPoint": p + "seat",
+                          "driverRagd": "driverRagdoll",
+                          "cameraViewSetting": {"cameraViews": [], "distance": 4, "height": 1.5, "Angle": 12}}],
+          "children": [
+            {"id": p + "handle", "name": "Handle", "position": [-1.0, -0.4, 0]},
+            {"id": p + "seat", "name": "Seat", "position": [0, 0.4, -0.2]},
+            {"name": "EntryTrigger", "tag": "EnteringTrigger", "position": [-0.9, 0, 0],
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.4, 2.0, 2.4]}]}]}
+
+
+def buildings():
+  out = []
+  n = 0
+  for bx in BLOCKS:
+    for bz in BLOCKS:
+      # Two buildings fill each block, so there is no ground between or under them to walk on.
+      for side in (-1, 1):
+        n += 1
+        height = 12 + (n * 7) % 30
+        out.append({"name": "Building%d" % n, "position": [bx + side * 20, height / 2, bz],
+                    "components": [{"type": "BoxCollider", "size": [40, height, 80]}]})
+  return out
+
+
+def streets():
+  # The ground is the streets themselves, one flat strip each way per street, as one triangle mesh: wheel
+  # rays against a mesh are exact, where long thin boxes give slightly tilted normals.
+  vertices, triangles = [], []
+  half = 210
+  for s in STREETS:
+    for x0, x1, z0, z1 in ((-half, half, s - 10, s + 10), (s - 10, s + 10, -half, half)):
+      base = len(vertices)
+      vertices += [[x0, 0, z0], [x0, 0, z1], [x1, 0, z1], [x1, 0, z0]]
+      triangles += [base, base + 1, base + 2, base, base + 2, base + 3]
+  return {"name": "Streets", "components": [{"type": "MeshCollider", "vertices": vertices, "triangles": triangles}]}
+
+
+def city():
+  routes = {
+    "ringInner": loop(-100, 100, -100, 100),
+    "ringOuter": loop(-200, 200, -200, 200),
+    "loopEast": loop(100, 200, -200, 200),
+    "loopWest": loop(-200, -100, -100, 100),
+  }
+  objects = [
+    {"name": "City", "components": [{"type": "WalkableSurface"}], "children": [
+      streets(),
+      {"name": "Buildings", "children": buildings()}]},
+    {"name": "PlayerStart", "position": START},
+    {"name": "Routes", "children": [
+      {"id": name, "name": name, "components": [{"type": "TrafficRoute", "points": points}]}
+      for name, points in routes.items()]},
+    car("ParkedCar1", [CURB, RIDE, -42], 0, "p1"),
+    car("ParkedCar2", [-CURB, RIDE, -60], 180, "p2"),
+    car("ParkedCar3", [100 + CURB, RIDE, 40], 0, "p3"),
+    car("ParkedCar4", [40, RIDE, -100 - CURB], 90, "p4"),
+    bike("ParkedBike1", [-CURB, 0.8, -25], 180, "b1"),
+    bike("ParkedBike2", [50, 0.8, CURB], 90, "b2"),
+  ]
+  inner = routes["ringInner"]
+  outer = routes["ringOuter"]
+  objects.append(car("TrafficCar1", inner[0], 0, "t1", npc=True, route="ringInner", waypoint=1))
+  objects.append(car("TrafficCar2", outer[len(outer) // 2], 180, "t2", npc=True, route="ringOuter",
+                     waypoint=len(outer) // 2 + 1))
+  objects += [
+    {"id": "traffic", "name": "TrafficManager",
+     "components": [{"type": "TrafficManager", "vehicleCamera": "vehicleCamera", "vehicleTemplates": ["trafficCar"],
+                     "currentVehicles": 2, "maxVehicles": 12, "minSpawnDistance": 40, "maxSpawnDistance": 160,
+                     "spawnClearance": 12, "spawnInterval": 0.5}]},
+    {"id": "vehicleCamera", "name": "VehicleCamera", "position": [0, 5, -10],
+     "components": [{"type": "Camera", "enabled": False}, {"type": "VehicleCamera", "enabled": False}]},
+    {"id": "miniMapCamera", "name": "MiniMapCamera", "position": [0, 300, 0], "rotation": [90, 0, 0],
+     "components": [{"type": "Camera", "orthographic": True, "orthographicSize": 120}]},
+    {"id": "bigMapCamera", "name": "BigMapCamera", "position": [0, 400, 0], "rotation": [90, 0, 0],
+     "components": [{"type": "Camera", "orthographic": True, "orthographicSize": -600, "enabled": False}]},
+    {"id": "mapPlane", "name": "MapPlane", "position": [0, -0.9, 0]},
+    {"name": "DrivingHUD", "layer": "UI",
+     "components": [{"type": "Canvas", "sortOrder": 0},
+                    {"type": "CanvasScaler", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+                    stretch(),
+                    {"type": "GameUI",
+                     "panels": {"tachometer": "tachometer", "miniMap": "miniMap", "bigMap": "bigMap",
+                                "vehicleControl": "vehicleControl", "playerControl": "playerControl"},
+                     "mapUI": {"playerIcon": "playerIcon", "miniMapView": "miniMapCamera", "bigMapView": "bigMapCamera",
+                               "mapPlane": "mapPlane"},
+                     "vehicleUI": {"tachometerNeedle": "needle", "barShiftGUI": "shiftBar", "speedText": "speedText",
+                                   "gearText": "gearText"}}],
+     "children": [
+       {"id": "tachometer", "name": "Tachometer", "layer": "UI", "active": False,
+        "components": [rect((1, 0), pos=(-190, 190), size=(300, 300)), image((0, 0, 0, 0.5), False)],
+        "children": [
+          {"id": "needle", "name": "Needle", "layer": "UI",
+           "components": [rect(pos=(0, 0), size=(120, 8), pivot=(0, 0.5)), image((1, 0.3, 0.1, 1), False)]},
+          {"id": "shiftBar", "name": "ShiftBar", "layer": "UI",
+           "components": [rect(pos=(0, -110), size=(220, 14), pivot=(0, 0.5)), image((0.2, 0.9, 0.3, 1), False)]},
+          label("Speed", "0", 40, rect(pos=(0, -50), size=(160, 50)), id="speedText"),
+          label("Gear", "N", 32, rect(pos=(0, 50), size=(80, 44)), id="gearText")]},
+       {"id": "miniMap", "name": "MiniMap", "layer": "UI",
+        "components": [rect((0, 0), pos=(140, 140), size=(240, 240)), image((0.2, 0.2, 0.2, 0.6), False)]},
+       {"id": "bigMap", "name": "BigMap", "layer": "UI", "active": False,
+        "components": [stretch(), image((0.1, 0.1, 0.1, 0.9))]},
+       {"id": "vehicleControl", "name": "DriveControls", "layer": "UI",
+        "components": [stretch(), {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}],
+        "children": [button("GetOutButton", "Get out", (-560, 250), (140, 60), "traffic", "EnterOrLeaveVehicle")]},
+       {"id": "playerControl", "name": "PlayerControls", "layer": "UI",
+        "components": [stretch(), {"type": "CanvasGroup"}],
+        "children": [button("GetInButton", "Get in", (-560, 250), (140, 60), "traffic", "EnterOrLeaveVehicle")]}]},
+  ]
+  parked_template = car("TrafficCar", [0, 0, 0], 0, "", npc=True)
+  parked_template["id"] = "trafficCar"
+  templates = [
+    parked_template,
+    {"id": "driverRagdoll", "name": "DriverRagdoll",
+     "components": [{"type": "Rigidbody", "mass": 70}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7}]},
+    {"id": "playerIcon", "name": "PlayerIcon"},
+  ]
+  return {"objects": objects, "templates": templates}
+
+
+with open(os.path.join(OUT, "city.json"), "w", encoding="utf-8") as f:
+  json.dump(city(), f, ensure_ascii=False, indent=1)
+  f.write("\n")
+print("ok")
