@@ -1,49 +1,19 @@
 // Trigger and collision events, bodies, constraints and ray casts of the physics world.
 #include <gtest/gtest.h>
 
+#include "support/alloc_counter.h"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/physics_world.h"
-
-// Counts every heap allocation of this test program, so a test can show that a step allocates nothing.
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Replacing new and delete pairs malloc with free on purpose; inlined, GCC takes them for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* CountedAlloc(std::size_t size) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-// The whole family is replaced, so no allocation slips past the count and every block meets its own free.
-void* operator new(std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace cm {
 namespace {
@@ -450,7 +420,7 @@ TEST_F(PhysicsWorldTest, BadShapesAreRejected) {
 }
 
 void* CountingBulletAlloc(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  cm::test::CountAllocation();
   return std::malloc(size);
 }
 void BulletFree(void* p) { std::free(p); }
@@ -484,9 +454,15 @@ TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
     }
   };
   walk(400);
-  const long before = gAllocations.load();
+  {
+    // The counter must see an allocation, or a count of zero below would prove nothing.
+    const long probe = cm::test::AllocationCount();
+    auto boxed = std::make_unique<int>(1);
+    ASSERT_GT(cm::test::AllocationCount(), probe + static_cast<long>(*boxed) - 1);
+  }
+  const long before = cm::test::AllocationCount();
   walk(400);
-  const long allocations = gAllocations.load() - before;
+  const long allocations = cm::test::AllocationCount() - before;
   btAlignedAllocSetCustom(nullptr, nullptr);
   EXPECT_EQ(allocations, 0);
 }

@@ -2,6 +2,8 @@
 // against a wall, and what one camera step may cost.
 #include <gtest/gtest.h>
 
+#include "support/alloc_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -17,34 +19,6 @@
 #include "platform/third_person_controller.h"
 #include "presentation/Extensions.h"
 #include "presentation/TPCamera.h"
-
-// Every heap allocation of this test program is counted, so a test can check that a step makes none.
-namespace {
-std::atomic<long> gAllocations{0};
-void* CountedAlloc(std::size_t size) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace cm {
 namespace {
@@ -351,9 +325,9 @@ TEST_F(TPCameraTest, AStepAgainstAWallCastsEightRaysAndAllocatesNothing) {
   steps(5);  // the wall is in the world and the camera in its blocked rhythm
   long worst = 0;
   for (int i = 0; i < 100; ++i) {
-    const long before = gAllocations.load();
+    const long before = cm::test::AllocationCount();
     cam->CameraMovement();
-    worst = std::max(worst, gAllocations.load() - before);
+    worst = std::max(worst, cm::test::AllocationCount() - before);
     EXPECT_LE(cam->lastStepCost().rayCasts, 8);
     EXPECT_LE(cam->lastStepCost().nearPlaneComputations, 2);
   }

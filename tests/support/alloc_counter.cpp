@@ -1,0 +1,45 @@
+// Global new and delete replaced by counting versions on top of malloc and free.
+#include "support/alloc_counter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace cm::test {
+namespace {
+std::atomic<long> allocations{0};
+
+void* CountedAlloc(std::size_t size) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+long AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+void CountAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace cm::test
+
+// Replacing new and delete pairs malloc with free on purpose; inlined, GCC takes them for a mismatch.
+// The whole family is replaced, so no allocation slips past the count and every block meets its own free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (void* p = cm::test::CountedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = cm::test::CountedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return cm::test::CountedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return cm::test::CountedAlloc(size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
