@@ -4,6 +4,7 @@
 #include "platform/component_registry.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "publisher/AdPanels.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/ClientIdeSystem.h"
@@ -158,6 +159,31 @@ TEST_F(PublisherTest, NativeAdPayloadsWithoutPanelsOnlyLog) {
   EXPECT_TRUE(log.contains("原生ICON加载失败"));
   receiver.hideIconNavite("");
   EXPECT_TRUE(log.contains("请添加ICON广告预制体"));
+}
+
+// Stands in for the icon-ad panel: records what the receiver hands it.
+class RecordingIconPanel : public IconAdPanel {
+ public:
+  static void Describe(TypeBuilder<RecordingIconPanel>&) {}
+  void showIconAd(const NuvikNaviteAdData& data) override { shown.push_back(data); }
+  void closeWithoutReport() override { ++closed; }
+  void setGroupActive(bool active) override { groupActive.push_back(active); }
+  std::vector<NuvikNaviteAdData> shown;
+  int closed = 0;
+  std::vector<bool> groupActive;
+};
+
+TEST_F(PublisherTest, IconPanelGetsPayloadsAndOnlyTheExactTrueShowsItsGroup) {
+  ComponentRegistry::Global().add<RecordingIconPanel>("RecordingIconPanel");
+  ClientIdeMessage& receiver = makeReceiver();
+  auto& panel = engine.createObject("IconPanel").addComponent<RecordingIconPanel>();
+  for (const char* payload : {"true", "True", "TRUE", "", "1", "true "}) receiver.IconSetActive(payload);
+  EXPECT_EQ(panel.groupActive, (std::vector<bool>{true, false, false, false, false, false}));
+  receiver.callIconNaviteData(R"({"code":200,"icon":{"type":2,"horizontal":"left"}})");
+  ASSERT_EQ(panel.shown.size(), 1u);
+  EXPECT_EQ(panel.shown[0].icon.type, 2);
+  receiver.hideIconNavite("");
+  EXPECT_EQ(panel.closed, 1);
 }
 
 TEST_F(PublisherTest, HostMessagesReachTheReceiverByObjectNameOnTheMainLoop) {
