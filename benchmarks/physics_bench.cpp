@@ -12,10 +12,10 @@
 #include <random>
 #include <vector>
 
-#include "alloc_counter.h"
 #include "platform/nav_crowd.h"
 #include "platform/nav_mesh.h"
 #include "platform/physics_world.h"
+#include "support/alloc_counter.h"
 
 namespace cm {
 namespace {
@@ -29,12 +29,12 @@ constexpr int kTriggers = 50;
 constexpr int kAgents = 150;
 
 void* CountingBulletAlloc(std::size_t size) {
-  bench::CountAllocation();
+  alloc::CountAllocation();
   return std::malloc(size);
 }
 void BulletFree(void* p) { std::free(p); }
 void* CountingDetourAlloc(std::size_t size, dtAllocHint) {
-  bench::CountAllocation();
+  alloc::CountAllocation();
   return std::malloc(size);
 }
 
@@ -133,14 +133,14 @@ void BM_PhysicsStep(benchmark::State& state) {
     (void)city.world.drainEvents();
   }
   btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
-  const long before = bench::AllocationCount();
+  const long before = alloc::AllocationCount();
   std::size_t events = 0;
   for (auto _ : state) {
     city.steer();
     city.world.step(kStep);
     events += city.world.drainEvents().size();
   }
-  const long allocations = bench::AllocationCount() - before;
+  const long allocations = alloc::AllocationCount() - before;
   btAlignedAllocSetCustom(nullptr, nullptr);
   state.counters["allocs_per_step"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
@@ -346,7 +346,7 @@ void BM_CrowdUpdate150(benchmark::State& state) {
   }
   for (int i = 0; i < 100; ++i) crowd.update(kStep);
   dtAllocSetCustom(CountingDetourAlloc, BulletFree);
-  const long before = bench::AllocationCount();
+  const long before = alloc::AllocationCount();
   for (auto _ : state) {
     crowd.update(kStep);
     for (const AgentId& id : agents) {
@@ -355,7 +355,7 @@ void BM_CrowdUpdate150(benchmark::State& state) {
       }
     }
   }
-  const long allocations = bench::AllocationCount() - before;
+  const long allocations = alloc::AllocationCount() - before;
   dtAllocSetCustom(nullptr, nullptr);
   state.counters["allocs_per_update"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

@@ -2,13 +2,13 @@
 // the pivot turn, with and without a wall between the player and the camera.
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.h"
 #include "game/components.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/engine_components.h"
 #include "presentation/TPCamera.h"
+#include "support/alloc_counter.h"
 
 namespace cm {
 namespace {
@@ -46,13 +46,13 @@ void RunSteps(benchmark::State& state, bool withWall) {
   CameraScene scene(withWall);
   TPCamera& camera = *scene.camera;
   long steps = 0, rays = 0;
-  const long before = bench::AllocationCount();
+  const long before = alloc::AllocationCount();
   for (auto _ : state) {
     camera.CameraMovement();
     rays += camera.lastStepCost().rayCasts;
     ++steps;
   }
-  const long allocations = bench::AllocationCount() - before;
+  const long allocations = alloc::AllocationCount() - before;
   state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
   state.counters["rays_per_step"] = static_cast<double>(rays) / static_cast<double>(steps);
   state.counters["distance"] = static_cast<double>(camera.distance);

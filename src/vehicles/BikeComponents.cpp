@@ -2,17 +2,12 @@
 // next frame on, so each rider is thrown off once.
 #include "vehicles/BikeComponents.h"
 
+#include "vehicles/SeatedDriver.h"
+
 #include "platform/engine.h"
 #include "platform/scene_object.h"
 
 namespace cm {
-
-void BikeComponents::CameraViewSetting::DescribeRecord(FieldList<CameraViewSetting>& f) {
-  f.field("cameraViews", &CameraViewSetting::cameraViews)
-      .field("distance", &CameraViewSetting::distance)
-      .field("height", &CameraViewSetting::height)
-      .field("Angle", &CameraViewSetting::Angle);
-}
 
 void BikeComponents::Describe(TypeBuilder<BikeComponents>& t) {
   t.field("handleTrigger", &BikeComponents::handleTrigger)
@@ -32,28 +27,11 @@ void BikeComponents::DriverSend(SceneObject* rider) { driver = rider; }
 
 void BikeComponents::DriverNull() { driver = nullptr; }
 
-SeatCameraView BikeComponents::cameraView() const {
-  return {cameraViewSetting.cameraViews, cameraViewSetting.distance, cameraViewSetting.height,
-          cameraViewSetting.Angle};
-}
-
 void BikeComponents::lateUpdate() {
   SceneObject* seated = driver.get();
   if (!seated || seated->pendingRemoval()) return;
-  if (seated->compareTag("Player")) {
-    driving = true;
-    object().setTag("Vehicle");
-  }
-  if (driving) {
-    if (SceneObject* seat = sitPoint.get()) {
-      seated->setPosition(seat->position());
-      seated->setRotation(seat->rotation());
-    }
-    return;
-  }
-  engine().instantiate(driverRagd, seated->position(), seated->rotation());
-  seated->setParent(nullptr, true);
-  engine().destroy(*seated);
+  if (HoldDriverInSeat(object(), *seated, driving, sitPoint.get())) return;
+  ThrowOutAsRagdoll(engine(), *seated, driverRagd);
 }
 
 }  // namespace cm

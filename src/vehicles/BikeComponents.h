@@ -7,6 +7,7 @@
 #include "platform/component_registry.h"
 #include "platform/fields.h"
 #include "platform/vehicle_seat.h"
+#include "vehicles/CameraViewSetting.h"
 
 namespace cm {
 
@@ -14,15 +15,6 @@ class BikeComponents : public VehicleSeat {
  public:
   static void Describe(TypeBuilder<BikeComponents>& t);
   BikeComponents();
-
-  class CameraViewSetting {
-   public:
-    std::vector<Ref<SceneObject>> cameraViews;
-    float distance = 5.0f;
-    float height = 1.0f;
-    float Angle = 20.0f;
-    static void DescribeRecord(FieldList<CameraViewSetting>& f);
-  };
 
   Ref<SceneObject> handleTrigger;
   Ref<SceneObject> sitPoint;
@@ -43,7 +35,7 @@ class BikeComponents : public VehicleSeat {
   void setSeatedDriver(SceneObject* seated) override { driver = seated; }
   [[nodiscard]] bool driverSeated() const override { return driving; }
   void setDriverSeated(bool seated) override { driving = seated; }
-  [[nodiscard]] SeatCameraView cameraView() const override;
+  [[nodiscard]] SeatCameraView cameraView() const override { return cameraViewSetting.view(); }
 };
 
 }  // namespace cm

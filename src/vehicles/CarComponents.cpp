@@ -2,6 +2,8 @@
 // An NPC driver is thrown out once per car; a second one would only be held at the handle.
 #include "vehicles/CarComponents.h"
 
+#include "vehicles/SeatedDriver.h"
+
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
@@ -18,13 +20,6 @@ std::string TemplateName(const TemplateRef& ref) {
 }
 
 }  // namespace
-
-void CarComponents::CameraViewSetting::DescribeRecord(FieldList<CameraViewSetting>& f) {
-  f.field("cameraViews", &CameraViewSetting::cameraViews)
-      .field("distance", &CameraViewSetting::distance)
-      .field("height", &CameraViewSetting::height)
-      .field("Angle", &CameraViewSetting::Angle);
-}
 
 void CarComponents::Describe(TypeBuilder<CarComponents>& t) {
   t.field("handleTrigger", &CarComponents::handleTrigger)
@@ -49,25 +44,10 @@ void CarComponents::LeavingCar() { driver = nullptr; }
 
 void CarComponents::start() { oneTime = true; }
 
-SeatCameraView CarComponents::cameraView() const {
-  return {cameraViewSetting.cameraViews, cameraViewSetting.distance, cameraViewSetting.height,
-          cameraViewSetting.Angle};
-}
-
 void CarComponents::lateUpdate() {
   SceneObject* seated = driver.get();
   if (!seated || seated->pendingRemoval()) return;
-  if (seated->compareTag("Player")) {
-    driving = true;
-    object().setTag("Vehicle");
-  }
-  if (driving) {
-    if (SceneObject* seat = sitPoint.get()) {
-      seated->setPosition(seat->position());
-      seated->setRotation(seat->rotation());
-    }
-    return;
-  }
+  if (HoldDriverInSeat(object(), *seated, driving, sitPoint.get())) return;
   if (SceneObject* handle = handleTrigger.get()) {
     seated->setPosition(handle->position());
     seated->setRotation(handle->rotation());
@@ -75,9 +55,7 @@ void CarComponents::lateUpdate() {
   Log::Write(TemplateName(driverRagd));
   Log::Write("Driver is" + seated->name());
   if (oneTime) {
-    engine().instantiate(driverRagd, seated->position(), seated->rotation());
-    seated->setParent(nullptr, true);
-    engine().destroy(*seated);
+    ThrowOutAsRagdoll(engine(), *seated, driverRagd);
     oneTime = false;
   }
 }

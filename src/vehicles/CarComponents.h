@@ -8,6 +8,7 @@
 #include "platform/component_registry.h"
 #include "platform/fields.h"
 #include "platform/vehicle_seat.h"
+#include "vehicles/CameraViewSetting.h"
 
 namespace cm {
 
@@ -15,15 +16,6 @@ class CarComponents : public VehicleSeat {
  public:
   static void Describe(TypeBuilder<CarComponents>& t);
   CarComponents();
-
-  class CameraViewSetting {
-   public:
-    std::vector<Ref<SceneObject>> cameraViews;
-    float distance = 5.0f;
-    float height = 1.0f;
-    float Angle = 20.0f;
-    static void DescribeRecord(FieldList<CameraViewSetting>& f);
-  };
 
   Ref<SceneObject> handleTrigger;
   Ref<SceneObject> door;
@@ -49,7 +41,7 @@ class CarComponents : public VehicleSeat {
   void setSeatedDriver(SceneObject* seated) override { driver = seated; }
   [[nodiscard]] bool driverSeated() const override { return driving; }
   void setDriverSeated(bool seated) override { driving = seated; }
-  [[nodiscard]] SeatCameraView cameraView() const override;
+  [[nodiscard]] SeatCameraView cameraView() const override { return cameraViewSetting.view(); }
 
  private:
   bool oneTime = false;

@@ -420,7 +420,7 @@ TEST_F(PhysicsWorldTest, BadShapesAreRejected) {
 }
 
 void* CountingBulletAlloc(std::size_t size) {
-  cm::test::CountAllocation();
+  cm::alloc::CountAllocation();
   return std::malloc(size);
 }
 void BulletFree(void* p) { std::free(p); }
@@ -456,13 +456,13 @@ TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
   walk(400);
   {
     // The counter must see an allocation, or a count of zero below would prove nothing.
-    const long probe = cm::test::AllocationCount();
+    const long probe = cm::alloc::AllocationCount();
     auto boxed = std::make_unique<int>(1);
-    ASSERT_GT(cm::test::AllocationCount(), probe + static_cast<long>(*boxed) - 1);
+    ASSERT_GT(cm::alloc::AllocationCount(), probe + static_cast<long>(*boxed) - 1);
   }
-  const long before = cm::test::AllocationCount();
+  const long before = cm::alloc::AllocationCount();
   walk(400);
-  const long allocations = cm::test::AllocationCount() - before;
+  const long allocations = cm::alloc::AllocationCount() - before;
   btAlignedAllocSetCustom(nullptr, nullptr);
   EXPECT_EQ(allocations, 0);
 }

@@ -325,9 +325,9 @@ TEST_F(TPCameraTest, AStepAgainstAWallCastsEightRaysAndAllocatesNothing) {
   steps(5);  // the wall is in the world and the camera in its blocked rhythm
   long worst = 0;
   for (int i = 0; i < 100; ++i) {
-    const long before = cm::test::AllocationCount();
+    const long before = cm::alloc::AllocationCount();
     cam->CameraMovement();
-    worst = std::max(worst, cm::test::AllocationCount() - before);
+    worst = std::max(worst, cm::alloc::AllocationCount() - before);
     EXPECT_LE(cam->lastStepCost().rayCasts, 8);
     EXPECT_LE(cam->lastStepCost().nearPlaneComputations, 2);
   }

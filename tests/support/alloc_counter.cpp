@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace cm::test {
+namespace cm::alloc {
 namespace {
 std::atomic<long> allocations{0};
 
@@ -18,23 +18,23 @@ void* CountedAlloc(std::size_t size) noexcept {
 long AllocationCount() { return allocations.load(std::memory_order_relaxed); }
 void CountAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
 
-}  // namespace cm::test
+}  // namespace cm::alloc
 
 // Replacing new and delete pairs malloc with free on purpose; inlined, GCC takes them for a mismatch.
 // The whole family is replaced, so no allocation slips past the count and every block meets its own free.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-  if (void* p = cm::test::CountedAlloc(size)) return p;
+  if (void* p = cm::alloc::CountedAlloc(size)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-  if (void* p = cm::test::CountedAlloc(size)) return p;
+  if (void* p = cm::alloc::CountedAlloc(size)) return p;
   throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return cm::test::CountedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return cm::alloc::CountedAlloc(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return cm::test::CountedAlloc(size);
+  return cm::alloc::CountedAlloc(size);
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }

@@ -1,10 +1,10 @@
-// Every test program counts its heap allocations, so a test can show that a step makes none.
+// Every test and benchmark program counts its heap allocations, so a step can be shown to make none.
 #pragma once
 
-namespace cm::test {
+namespace cm::alloc {
 
 // Allocations so far through global new, and anything a test routes here (a library's own allocator).
 [[nodiscard]] long AllocationCount();
 void CountAllocation();
 
-}  // namespace cm::test
+}  // namespace cm::alloc
