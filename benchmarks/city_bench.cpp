@@ -5,11 +5,11 @@
 
 #include "flow/ProfileStore.h"
 #include "game/components.h"
-#include "platform/engine.h"
-#include "platform/engine_components.h"
-#include "platform/profile_database.h"
-#include "platform/traffic_driver.h"
-#include "platform/traffic_manager.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
+#include "platform/profile/profile_database.h"
+#include "platform/kits/vehicles/traffic_driver.h"
+#include "platform/kits/vehicles/traffic_manager.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/nav_crowd.h"
-#include "platform/nav_mesh.h"
-#include "platform/physics_world.h"
+#include "platform/navigation/nav_crowd.h"
+#include "platform/navigation/nav_mesh.h"
+#include "platform/physics/physics_world.h"
 #include "support/alloc_counter.h"
 
 namespace cm {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile_database.h"
+#include "platform/profile/profile_database.h"
 
 namespace cm {
 namespace {

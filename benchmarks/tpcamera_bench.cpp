@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "game/components.h"
-#include "platform/camera.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/engine_components.h"
+#include "platform/media/camera.h"
+#include "platform/physics/collider.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
 #include "presentation/TPCamera.h"
 #include "support/alloc_counter.h"
 

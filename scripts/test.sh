@@ -9,7 +9,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 run_suite() {
   local dir="$1"; shift
-  cmake -S . -B "$dir" -G Ninja -DCM_BUILD_TESTS=ON -DCM_BUILD_BENCHMARKS=ON "$@"
+  cmake -S . -B "$dir" -G Ninja -DCM_BUILD_TESTS=ON -DCM_BUILD_BENCHMARKS=ON -DCM_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }

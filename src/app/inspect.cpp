@@ -1,8 +1,8 @@
 // Reading the live scene for scenarios and dumps.
 #include "app/inspect.h"
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
+#include "platform/media/camera.h"
+#include "platform/core/engine.h"
 
 namespace cm {
 

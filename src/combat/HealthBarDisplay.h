@@ -5,9 +5,9 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

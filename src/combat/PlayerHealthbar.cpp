@@ -5,8 +5,8 @@
 #include "combat/pistolFirePolice.h"
 #include "flow/GameManager.h"
 #include "flow/SoundEffects.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/media/audio.h"
+#include "platform/core/engine.h"
 
 namespace cm {
 

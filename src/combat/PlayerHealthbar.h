@@ -1,10 +1,10 @@
 // The player's health on the HUD bar, and the death sequence the last hit runs.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/fields.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/fields.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

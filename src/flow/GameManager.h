@@ -3,8 +3,8 @@
 
 #include "flow/Menu.h"
 #include "flow/gamplaymanager.h"
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace cm {
 

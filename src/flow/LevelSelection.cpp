@@ -2,8 +2,8 @@
 #include "flow/LevelSelection.h"
 
 #include "flow/ProfileStore.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 
 namespace cm {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/fields.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/fields.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

@@ -1,8 +1,8 @@
 // The loading screen asks the host for its icon ad in the top right corner.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace cm {
 

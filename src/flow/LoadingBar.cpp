@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace cm {
 

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/scene_manager.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

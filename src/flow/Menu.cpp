@@ -1,7 +1,7 @@
 // Panels follow their animator: the canvas group takes touches only in the "Open" state.
 #include "flow/Menu.h"
 
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace cm {
 

@@ -1,10 +1,10 @@
 // The panel type of every screen: opened and closed by its animator, touchable only while "Open".
 #pragma once
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/ui.h"
+#include "platform/media/animator.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

@@ -2,9 +2,9 @@
 #include "flow/MenuManger.h"
 
 #include "flow/ProfileStore.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/media/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
 

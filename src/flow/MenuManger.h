@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "flow/Menu.h"
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/scene_manager.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile_database.h"
+#include "platform/profile/profile_database.h"
 
 namespace cm {
 

@@ -1,10 +1,10 @@
 // What every profile readout shares: the label or image on its own object, found when it starts.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/scene_object.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

@@ -1,9 +1,9 @@
 // The restart loads build index 0 at the end of the frame, like any scene switch.
 #include "flow/ResetScene.h"
 
-#include "platform/collider.h"
+#include "platform/physics/collider.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace cm {
 

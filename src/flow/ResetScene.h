@@ -1,8 +1,8 @@
 // A trigger that restarts the game from its first scene when the player walks into it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace cm {
 

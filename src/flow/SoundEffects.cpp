@@ -1,8 +1,8 @@
 // Every clip plays over whatever the object's source is playing, so effects never cut each other off.
 #include "flow/SoundEffects.h"
 
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 
 namespace cm {
 

@@ -1,9 +1,9 @@
 // A sound hub: other components ask it for the player's one-shot sounds.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "platform/media/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace cm {
 

@@ -1,7 +1,7 @@
 // Splash to the next build index after a wait in game time.
 #include "flow/SplashScene.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace cm {
 

@@ -1,8 +1,8 @@
 // The splash: once told to, waits three seconds and loads the next scene in the background.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace cm {
 

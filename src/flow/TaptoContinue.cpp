@@ -1,7 +1,7 @@
 // Intro to menu in the background.
 #include "flow/TaptoContinue.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace cm {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/scene_manager.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/scene/scene_manager.h"
 
 namespace cm {
 

@@ -6,7 +6,7 @@
 
 #include "flow/GameManager.h"
 #include "flow/setTimerText.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace cm {
 

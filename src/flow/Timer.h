@@ -1,9 +1,9 @@
 // The mission countdown: shows the time left and loses the mission when one second is left.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

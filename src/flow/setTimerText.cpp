@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace cm {
 

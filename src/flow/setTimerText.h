@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

@@ -2,15 +2,15 @@
 // drives out and resumes when it comes back.
 #include "missions/LevelClear.h"
 
-#include "platform/collider.h"
+#include "platform/physics/collider.h"
 
 #include <algorithm>
 
 #include "flow/GameManager.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/media/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

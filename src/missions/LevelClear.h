@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "platform/media/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace cm {
 

@@ -6,10 +6,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics_system.h"
-#include "platform/rotation_math.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics_system.h"
+#include "platform/core/rotation_math.h"
 #include "presentation/Extensions.h"
 
 namespace cm {

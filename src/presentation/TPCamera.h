@@ -8,11 +8,11 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/camera.h"
-#include "platform/character_camera.h"
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/ref.h"
+#include "platform/media/camera.h"
+#include "platform/kits/character/character_camera.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/ref.h"
 #include "presentation/ClipPlanePoints.h"
 #include "presentation/TPCameraListData.h"
 #include "presentation/TPCameraState.h"

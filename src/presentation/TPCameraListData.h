@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 #include "presentation/TPCameraState.h"
 
 namespace cm {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace cm {
 

@@ -5,7 +5,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 #include "presentation/TPCameraMode.h"
 
 namespace cm {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "publisher/NuvikNaviteAdData.h"
 
 namespace cm {

@@ -1,7 +1,7 @@
 // Landscape and portrait reference resolutions of the publisher screens.
 #include "publisher/CanvasFit.h"
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

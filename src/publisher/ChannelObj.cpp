@@ -1,7 +1,7 @@
 // Channel and platform names, the channel record and reading the host's channel answer.
 #include "publisher/ChannelObj.h"
 
-#include "platform/json_reader.h"
+#include "platform/scene/json_reader.h"
 
 #include <fmt/format.h>
 

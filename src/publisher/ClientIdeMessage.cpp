@@ -1,9 +1,9 @@
 // Host answers: video results, channel records, policy text, paths and native-ad payloads.
 #include "publisher/ClientIdeMessage.h"
 
-#include "platform/engine.h"
-#include "platform/json_reader.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/scene/json_reader.h"
+#include "platform/core/log.h"
 #include "publisher/AdPanels.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"

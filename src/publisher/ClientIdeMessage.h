@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 #include "publisher/ChannelObj.h"
 
 namespace cm {

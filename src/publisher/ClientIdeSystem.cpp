@@ -1,8 +1,8 @@
 // Command overloads: each writes its log line, registers its callback, then makes one host call.
 #include "publisher/ClientIdeSystem.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeMessage.h"
 

@@ -1,7 +1,7 @@
 // Field mapping and reading of the host's native-ad payload.
 #include "publisher/NuvikNaviteAdData.h"
 
-#include "platform/json_reader.h"
+#include "platform/scene/json_reader.h"
 
 #include <tuple>
 #include <utility>

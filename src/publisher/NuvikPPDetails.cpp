@@ -1,7 +1,7 @@
 // Policy text from the host: "-1" means none, the panel then opens with what it had.
 #include "publisher/NuvikPPDetails.h"
 
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
 

@@ -2,8 +2,8 @@
 #include "publisher/NuvikPrivacyPolicy.h"
 
 #include "flow/ProfileStore.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui.h"
 #include "publisher/CanvasFit.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"

@@ -1,8 +1,8 @@
 // The consent scene's component: goes straight on to the splash; its view's buttons stay usable.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/component_registry.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
 
 namespace cm {
 

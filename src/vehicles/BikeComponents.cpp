@@ -4,8 +4,8 @@
 
 #include "vehicles/SeatedDriver.h"
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
 
 namespace cm {
 

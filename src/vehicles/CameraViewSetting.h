@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/fields.h"
-#include "platform/vehicle_seat.h"
+#include "platform/core/fields.h"
+#include "platform/kits/vehicles/vehicle_seat.h"
 
 namespace cm {
 

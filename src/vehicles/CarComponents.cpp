@@ -4,9 +4,9 @@
 
 #include "vehicles/SeatedDriver.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 
 namespace cm {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component_registry.h"
-#include "platform/fields.h"
-#include "platform/vehicle_seat.h"
+#include "platform/media/audio.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/fields.h"
+#include "platform/kits/vehicles/vehicle_seat.h"
 #include "vehicles/CameraViewSetting.h"
 
 namespace cm {

@@ -8,11 +8,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/drive_state.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/traffic_manager.h"
-#include "platform/vehicle_camera.h"
+#include "platform/kits/vehicles/drive_state.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+#include "platform/kits/vehicles/traffic_manager.h"
+#include "platform/kits/vehicles/vehicle_camera.h"
 
 namespace cm {
 namespace {

@@ -2,11 +2,11 @@
 // speed, gear, tachometer needle and shift bar of the vehicle.
 #pragma once
 
-#include "platform/camera.h"
-#include "platform/component.h"
-#include "platform/component_registry.h"
-#include "platform/fields.h"
-#include "platform/ui.h"
+#include "platform/media/camera.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/fields.h"
+#include "platform/ui/ui.h"
 
 namespace cm {
 

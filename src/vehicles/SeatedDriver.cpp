@@ -1,8 +1,8 @@
 // Seat holding and ragdoll eviction shared by cars and bikes.
 #include "vehicles/SeatedDriver.h"
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
 
 namespace cm {
 

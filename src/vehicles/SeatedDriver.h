@@ -1,7 +1,7 @@
 // What car and bike seats do alike with the driver they hold.
 #pragma once
 
-#include "platform/fields.h"
+#include "platform/core/fields.h"
 
 namespace cm {
 

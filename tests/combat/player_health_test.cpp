@@ -1,7 +1,7 @@
 // The player's health and death sequence, and placing a health bar on screen.
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
+#include "platform/media/camera.h"
 
 #include "combat/HealthBarDisplay.h"
 #include "combat/PlayerHealthbar.h"
@@ -9,10 +9,10 @@
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
 #include "game/components.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/engine_components.h"
-#include "platform/profile_database.h"
+#include "platform/media/audio.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
+#include "platform/profile/profile_database.h"
 
 namespace cm {
 namespace {

@@ -6,9 +6,9 @@
 #include "flow/TotalCash.h"
 #include "flow/setTimerText.h"
 #include "game/components.h"
-#include "platform/engine.h"
-#include "platform/engine_components.h"
-#include "platform/profile_database.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
+#include "platform/profile/profile_database.h"
 
 namespace cm {
 namespace {

@@ -12,11 +12,11 @@
 #include "flow/SoundEffects.h"
 #include "flow/gamplaymanager.h"
 #include "game/components.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/engine_components.h"
-#include "platform/log.h"
-#include "platform/profile_database.h"
+#include "platform/media/audio.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
+#include "platform/core/log.h"
+#include "platform/profile/profile_database.h"
 
 namespace cm {
 namespace {

@@ -9,12 +9,12 @@
 #include "flow/ProfileStore.h"
 #include "game/components.h"
 #include "missions/LevelClear.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/engine_components.h"
-#include "platform/log.h"
-#include "platform/profile_database.h"
+#include "platform/media/animator.h"
+#include "platform/media/audio.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
+#include "platform/core/log.h"
+#include "platform/profile/profile_database.h"
 
 namespace cm {
 namespace {

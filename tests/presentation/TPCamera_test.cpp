@@ -9,14 +9,14 @@
 #include <new>
 
 #include "game/components.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/engine_components.h"
-#include "platform/log.h"
-#include "platform/physics_system.h"
-#include "platform/rigidbody.h"
-#include "platform/rotation_math.h"
-#include "platform/third_person_controller.h"
+#include "platform/physics/collider.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/core/rotation_math.h"
+#include "platform/kits/character/third_person_controller.h"
 #include "presentation/Extensions.h"
 #include "presentation/TPCamera.h"
 

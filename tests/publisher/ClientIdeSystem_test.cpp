@@ -1,9 +1,9 @@
 // Commands to the host and the receiver's handling of the answers.
 #include <gtest/gtest.h>
 
-#include "platform/component_registry.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "publisher/AdPanels.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeMessage.h"

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "game/components.h"
-#include "platform/drive_state.h"
-#include "platform/engine.h"
-#include "platform/engine_components.h"
-#include "platform/traffic_manager.h"
-#include "platform/vehicle_camera.h"
+#include "platform/kits/vehicles/drive_state.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
+#include "platform/kits/vehicles/traffic_manager.h"
+#include "platform/kits/vehicles/vehicle_camera.h"
 #include "vehicles/GameUI.h"
 #include "vehicles/TrafficControler.h"
 

@@ -1,0 +1,365 @@
+// The frame loop, object bookkeeping, deferred removal and scene switches.
+#include "platform/core/engine.h"
+
+#include <algorithm>
+
+#include "platform/core/component_registry.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_loader.h"
+
+namespace cm {
+namespace {
+Engine* current = nullptr;
+
+// A fault in one component's hook is logged and the frame goes on: the player never sees a crash.
+template <class F>
+void Guarded(Component& c, const char* hook, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    Log::Write("Error in " + c.typeName() + " of " + c.object().path() + " during " + hook + ": " + e.what());
+  }
+}
+constexpr int maxFixedStepsPerFrame = 64;
+}  // namespace
+
+int Layers::indexOf(std::string_view name) const {
+  for (int i = 0; i < Count; ++i)
+    if (!names[i].empty() && names[i] == name) return i;
+  return -1;
+}
+
+Engine::Engine(std::uint64_t seed)
+    : random_(seed), registry_(&ComponentRegistry::Global()), previous_(current) {
+  current = this;
+}
+
+Engine::~Engine() {
+  // Tear down in reverse creation order with the usual hooks, so components may still look around.
+  std::vector<SceneObject*> roots;
+  for (auto& o : objects_)
+    if (!o->parent_) roots.push_back(o.get());
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) removeNow(**it);
+  objects_.clear();
+  systems_.clear();
+  if (current == this) current = previous_;
+}
+
+Engine* Engine::Current() { return current; }
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+  auto object = std::make_unique<SceneObject>(*this, std::move(name));
+  SceneObject& ref = *object;
+  if (parent) {
+    ref.parent_ = parent;
+    parent->children_.push_back(&ref);
+  }
+  adopt(std::move(object));
+  ref.live_ = true;
+  return ref;
+}
+
+void Engine::adopt(std::unique_ptr<SceneObject> object) { objects_.push_back(std::move(object)); }
+
+void Engine::goLive(SceneObject& object) {
+  object.live_ = true;
+  for (auto& c : object.components_) registerComponent(*c);
+}
+
+void Engine::registerComponent(Component& component) {
+  unstarted_.emplace_back(&component);
+  const unsigned ticks = component.ticks_;
+  for (int i = 0; i < 5; ++i)
+    if (ticks & (1u << i)) ticking_[i].emplace_back(&component);
+}
+
+void Engine::destroy(SceneObject& object, float delay) {
+  if (delay > 0.0f) {
+    timedRemovals_.push_back({Ref<SceneObject>(&object), time_.time + static_cast<double>(delay)});
+    return;
+  }
+  if (object.pendingRemoval_) return;
+  object.pendingRemoval_ = true;
+  removals_.emplace_back(&object);
+}
+
+void Engine::destroy(Component& component) {
+  if (component.destroyed_) return;
+  component.destroyed_ = true;
+  componentRemovals_.emplace_back(&component);
+}
+
+SceneObject* Engine::instantiate(const TemplateRef& templateRef, const glm::vec3& position,
+                                 const glm::quat& rotation, SceneObject* parent) {
+  const TemplateData* data = templateRef.data();
+  if (!data) return nullptr;
+  try {
+    return InstantiateTemplate(*this, *data, parent, &position, &rotation);
+  } catch (const std::exception& e) {
+    Log::Write(std::string("Cannot copy template: ") + e.what());
+    return nullptr;
+  }
+}
+
+SceneObject* Engine::instantiate(const TemplateRef& templateRef, SceneObject* parent) {
+  const TemplateData* data = templateRef.data();
+  if (!data) return nullptr;
+  try {
+    return InstantiateTemplate(*this, *data, parent, nullptr, nullptr);
+  } catch (const std::exception& e) {
+    Log::Write(std::string("Cannot copy template: ") + e.what());
+    return nullptr;
+  }
+}
+
+SceneObject* Engine::find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) return findByPath(nameOrPath, false);
+  for (auto& o : objects_)
+    if (o->name_ == nameOrPath && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o->tag_ == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+std::vector<SceneObject*> Engine::allObjects() const {
+  std::vector<SceneObject*> out;
+  out.reserve(objects_.size());
+  for (auto& o : objects_) out.push_back(o.get());
+  return out;
+}
+
+SceneObject* Engine::findByPath(std::string_view path, bool includeInactive) const {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  const auto slash = path.find('/');
+  const std::string_view rootName = path.substr(0, slash);
+  for (auto& o : objects_) {
+    if (o->parent_ || o->name_ != rootName) continue;
+    SceneObject* found = slash == std::string_view::npos ? o.get() : o->findChild(path.substr(slash + 1));
+    if (found && (includeInactive || found->activeInHierarchy())) return found;
+  }
+  return nullptr;
+}
+
+void Engine::frame(float realDeltaTime) {
+  Engine* outer = current;
+  current = this;
+  float dt = std::clamp(realDeltaTime, 0.0f, time_.maximumDeltaTime);
+  time_.unscaledDeltaTime = dt;
+  time_.unscaledTime += static_cast<double>(dt);
+  time_.deltaTime = dt * time_.timeScale;
+  time_.time += static_cast<double>(time_.deltaTime);
+  time_.smoothDeltaTime =
+      time_.frameCount == 0 ? time_.deltaTime : time_.smoothDeltaTime * 0.8f + time_.deltaTime * 0.2f;
+
+  scheduler_.beginFrame();
+  // 1. Input and what it triggers (button handlers run here).
+  for (auto& s : systems_) s->processInput(*this);
+  // 2. What the host sent since the last frame, delivered on the main loop.
+  host_.update(static_cast<double>(dt));
+  for (auto& message : host_.takeInbound())
+    deliverMessage(message.objectName, message.method, message.payload);
+  runStarts();
+  // 2. Physics steps in game time.
+  runFixedSteps();
+  runStarts();
+  // 3. Updates, scheduled calls, animation, after-update.
+  runTick(TickUpdate);
+  scheduler_.runDue(time_.time);
+  runTick(TickAnimate);
+  runTick(TickLateUpdate);
+  // 4. GUI pass and systems that look at the finished frame.
+  runTick(TickGui);
+  for (auto& s : systems_) s->afterFrame(*this);
+  // 5. Deferred removals, then a pending scene switch.
+  processRemovals();
+  if (auto next = scenes_.advance()) switchScene(*next);
+  // 6. Input that "went down" lasts one frame.
+  input_.endFrame();
+  ++time_.frameCount;
+  if (time_.frameCount % 64 == 0) compactTickLists();
+  current = outer ? outer : this;
+}
+
+void Engine::runStarts() {
+  if (unstarted_.empty()) return;
+  // Starts may create components; those wait for the next pass.
+  std::vector<Ref<Component>> batch;
+  batch.swap(unstarted_);
+  for (auto& ref : batch) {
+    Component* c = ref.get();
+    if (!c || c->started_ || c->destroyed_) continue;
+    if (!c->object_->pendingRemoval_ && c->isActiveAndEnabled()) {
+      c->started_ = true;
+      Guarded(*c, "start", [c] { c->start(); });
+    } else {
+      unstarted_.push_back(ref);
+    }
+  }
+}
+
+void Engine::runFixedSteps() {
+  fixedAccumulator_ += static_cast<double>(time_.deltaTime);
+  const double step = std::max(1e-7, static_cast<double>(time_.fixedDeltaTime));
+  int steps = 0;
+  while (fixedAccumulator_ + 1e-9 >= step && steps < maxFixedStepsPerFrame) {
+    time_.inFixedStep = true;
+    runTick(TickFixedUpdate);
+    for (auto& s : systems_) s->fixedStep(*this, time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+    fixedAccumulator_ -= step;
+    ++steps;
+  }
+  if (steps == maxFixedStepsPerFrame) fixedAccumulator_ = 0.0;
+}
+
+void Engine::runTick(Tick tick) {
+  int index = 0;
+  while ((1u << index) != static_cast<unsigned>(tick)) ++index;
+  auto& list = ticking_[index];
+  // Components added during the pass join the next frame.
+  const std::size_t count = list.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = list[i].get();
+    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    switch (tick) {
+      case TickUpdate:
+        Guarded(*c, "update", [c] { c->update(); });
+        break;
+      case TickLateUpdate:
+        Guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
+        break;
+      case TickFixedUpdate:
+        Guarded(*c, "fixedUpdate", [c] { c->fixedUpdate(); });
+        break;
+      case TickGui:
+        Guarded(*c, "onGui", [c] { c->onGui(); });
+        break;
+      case TickAnimate:
+        Guarded(*c, "animate", [c] { c->animate(); });
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Engine::compactTickLists() {
+  for (auto& list : ticking_) std::erase_if(list, [](const Ref<Component>& r) { return !r; });
+}
+
+void Engine::processRemovals() {
+  for (auto& timed : timedRemovals_)
+    if (SceneObject* o = timed.object.get(); o && timed.due <= time_.time) destroy(*o);
+  std::erase_if(timedRemovals_, [&](const TimedRemoval& t) { return !t.object || t.due <= time_.time; });
+
+  while (!componentRemovals_.empty()) {
+    auto batch = std::move(componentRemovals_);
+    componentRemovals_.clear();
+    for (auto& ref : batch)
+      if (Component* c = ref.get()) removeComponentNow(*c);
+  }
+  while (!removals_.empty()) {
+    auto batch = std::move(removals_);
+    removals_.clear();
+    for (auto& ref : batch)
+      if (SceneObject* o = ref.get()) removeNow(*o);
+  }
+}
+
+void Engine::removeComponentNow(Component& component) {
+  SceneObject& owner = *component.object_;
+  if (component.enabledCalled_) {
+    component.enabledCalled_ = false;
+    component.onDisable();
+  }
+  if (component.awoken_) component.onDestroy();
+  std::erase_if(owner.components_,
+                [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
+}
+
+void Engine::removeNow(SceneObject& object) {
+  // Children go first, so a parent's hooks still see a consistent world.
+  auto children = object.children_;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) removeNow(**it);
+  for (auto& s : systems_) s->objectRemoved(*this, object);
+  for (auto& c : object.components_) {
+    c->destroyed_ = true;
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->onDisable();
+    }
+  }
+  for (auto& c : object.components_)
+    if (c->awoken_) c->onDestroy();
+  if (object.parent_) std::erase(object.parent_->children_, &object);
+  object.parent_ = nullptr;
+  for (auto* child : object.children_) child->parent_ = nullptr;
+  object.children_.clear();
+  std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return o.get() == &object; });
+}
+
+void Engine::switchScene(int buildIndex) {
+  const auto& list = scenes_.buildList();
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
+    Log::Write("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
+    return;
+  }
+  // Parse and build first: a bad file leaves the running scene as it was.
+  SceneData data = ParseSceneFile(list[static_cast<std::size_t>(buildIndex)].file);
+  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
+  builder.build(data.objects, nullptr);
+  builder.checkTemplates();
+
+  std::vector<SceneObject*> leaving;
+  for (auto& o : objects_)
+    if (!o->parent_ && !o->survivesSceneChange_) leaving.push_back(o.get());
+  for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) removeNow(**it);
+  removals_.clear();
+  timedRemovals_.clear();
+  fixedAccumulator_ = 0.0;
+  scenes_.switched(buildIndex);
+  Log::Write("Scene \"" + list[static_cast<std::size_t>(buildIndex)].name + "\" loaded (build index " +
+             std::to_string(buildIndex) + ")");
+  builder.commit();
+  for (auto& s : systems_) s->sceneChanged(*this);
+}
+
+std::vector<SceneObject*> Engine::loadAdditive(const std::string& file) {
+  SceneData data = ParseSceneFile(file);
+  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
+  auto roots = builder.build(data.objects, nullptr);
+  builder.checkTemplates();
+  builder.commit();
+  return roots;
+}
+
+std::vector<SceneObject*> Engine::loadAdditiveText(const std::string& text, const std::string& fileName) {
+  SceneData data = ParseSceneText(text, fileName);
+  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
+  auto roots = builder.build(data.objects, nullptr);
+  builder.checkTemplates();
+  builder.commit();
+  return roots;
+}
+
+void Engine::deliverMessage(std::string_view objectName, std::string_view method, const Value& argument) {
+  SceneObject* target = find(objectName);
+  if (!target) {
+    Log::Write("No object '" + std::string(objectName) + "' to receive " + std::string(method));
+    return;
+  }
+  target->sendMessage(method, argument);
+}
+
+}  // namespace cm

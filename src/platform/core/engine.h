@@ -1,0 +1,171 @@
+// The engine: the world of scene objects and the frame loop that drives their components.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/component.h"
+#include "platform/core/engine_system.h"
+#include "platform/core/fields.h"
+#include "platform/core/game_time.h"
+#include "platform/core/host_bridge.h"
+#include "platform/core/input.h"
+#include "platform/core/random.h"
+#include "platform/core/ref.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/scheduler.h"
+
+namespace cm {
+
+class ComponentRegistry;
+class SceneBuilder;
+
+// What the game asks of the device beyond the screen: quality level, busy indicator, store page, quitting.
+struct Device {
+  int qualityLevel = 2;
+  bool busyIndicator = false;
+  bool quitRequested = false;
+  std::vector<std::string> openedPages;
+};
+
+// Thirty-two named layers; "Ignore Raycast" is layer 2.
+struct Layers {
+  static constexpr int IgnoreRaycast = 2;
+  static constexpr int Count = 32;
+  std::string names[Count] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+  [[nodiscard]] int indexOf(std::string_view name) const;  // -1 when unknown
+  [[nodiscard]] static unsigned everythingButIgnoreRaycast() { return ~(1u << IgnoreRaycast); }
+};
+
+class Engine {
+ public:
+  explicit Engine(std::uint64_t seed = 1);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine driving this process' game, for process-wide operations (host commands, profile).
+  [[nodiscard]] static Engine* Current();
+
+  [[nodiscard]] GameTime& time() { return time_; }
+  [[nodiscard]] const GameTime& time() const { return time_; }
+  [[nodiscard]] Input& input() { return input_; }
+  [[nodiscard]] Random& random() { return random_; }
+  [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
+  [[nodiscard]] SceneManager& scenes() { return scenes_; }
+  [[nodiscard]] Device& device() { return device_; }
+  [[nodiscard]] HostBridge& host() { return host_; }
+  [[nodiscard]] Layers& layers() { return layers_; }
+  [[nodiscard]] const ComponentRegistry& registry() const { return *registry_; }
+  void setRegistry(const ComponentRegistry& registry) { registry_ = &registry; }
+
+  glm::ivec2 screenSize{1280, 720};
+
+  // Systems plug into the frame loop; the engine owns them.
+  template <class S, class... Args>
+  S& addSystem(Args&&... args) {
+    auto system = std::make_unique<S>(std::forward<Args>(args)...);
+    S& ref = *system;
+    systems_.push_back(std::move(system));
+    return ref;
+  }
+  template <class S>
+  [[nodiscard]] S* system() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<S*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // One frame of the loop with the given real frame time.
+  void frame(float realDeltaTime);
+
+  // Objects.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  // Removal happens at the end of the frame, or after a delay in game time.
+  void destroy(SceneObject& object, float delay = 0.0f);
+  void destroy(Component& component);
+  // A fresh copy of a template, live at once; null for an empty reference.
+  SceneObject* instantiate(const TemplateRef& templateRef, const glm::vec3& position,
+                           const glm::quat& rotation, SceneObject* parent = nullptr);
+  SceneObject* instantiate(const TemplateRef& templateRef, SceneObject* parent = nullptr);
+
+  // Lookups over live, active objects. Nothing found: null or empty.
+  [[nodiscard]] SceneObject* find(std::string_view nameOrPath) const;
+  [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
+  [[nodiscard]] std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  template <class T>
+  [[nodiscard]] T* findObjectOfType() const {
+    for (auto& o : objects_)
+      if (o->activeInHierarchy())
+        if (auto* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  [[nodiscard]] std::vector<T*> findObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (o->activeInHierarchy())
+        for (auto* t : o->getComponents<T>()) out.push_back(t);
+    return out;
+  }
+  // Every live object, in creation order; includes inactive ones.
+  [[nodiscard]] std::vector<SceneObject*> allObjects() const;
+  [[nodiscard]] SceneObject* findByPath(std::string_view path, bool includeInactive) const;
+
+  // Scenes: load the build list entry now (used at start-up and by the end-of-frame switch).
+  void switchScene(int buildIndex);
+  // Adds the objects of a scene file without replacing anything (tests, tools).
+  std::vector<SceneObject*> loadAdditive(const std::string& file);
+  std::vector<SceneObject*> loadAdditiveText(const std::string& text, const std::string& fileName);
+
+  // The handler for a host message that reached no receiver (see deliverHostMessage).
+  void deliverMessage(std::string_view objectName, std::string_view method, const Value& argument);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class SceneBuilder;
+
+  void adopt(std::unique_ptr<SceneObject> object);
+  void goLive(SceneObject& object);
+  void registerComponent(Component& component);
+  void runStarts();
+  void runFixedSteps();
+  void runTick(Tick tick);
+  void processRemovals();
+  void removeNow(SceneObject& object);
+  void removeComponentNow(Component& component);
+  void compactTickLists();
+
+  GameTime time_;
+  Input input_;
+  Random random_;
+  Scheduler scheduler_;
+  SceneManager scenes_;
+  Device device_;
+  HostBridge host_;
+  Layers layers_;
+  const ComponentRegistry* registry_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // roots and children alike, creation order
+  std::vector<Ref<Component>> unstarted_;
+  std::vector<Ref<Component>> ticking_[5];
+  struct TimedRemoval {
+    Ref<SceneObject> object;
+    double due;
+  };
+  std::vector<TimedRemoval> timedRemovals_;
+  std::vector<Ref<SceneObject>> removals_;
+  std::vector<Ref<Component>> componentRemovals_;
+  double fixedAccumulator_ = 0.0;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace cm

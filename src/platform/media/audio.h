@@ -1,0 +1,96 @@
+// The audio model: clips with a length, sources that play them, the global listener volume, and a
+// per-engine record of everything played, since nothing is heard when running headless.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+#include "platform/core/engine_system.h"
+#include "platform/core/fields.h"
+
+namespace cm {
+
+struct AudioClip {
+  std::string name;     // empty: no clip
+  float length = 0.0f;  // seconds
+  [[nodiscard]] bool empty() const { return name.empty(); }
+  static void DescribeRecord(FieldList<AudioClip>& f);
+};
+
+class AudioSource : public Component {
+ public:
+  static void Describe(TypeBuilder<AudioSource>& t);
+
+  AudioClip clip;
+  float volume = 1.0f;
+  bool loop = false;
+  bool playOnAwake = true;  // plays whenever the source becomes active and enabled
+  bool mute = false;
+
+  // Starts the clip from its beginning; a clip already playing restarts.
+  void play();
+  // Plays a clip over whatever plays already; it does not replace the source's clip.
+  void playOneShot(const AudioClip& oneShot, float volumeScale = 1.0f);
+  void stop();
+  // Clips play in real time: the time scale does not slow them; a paused listener holds them.
+  [[nodiscard]] bool isPlaying() const;
+  // Seconds into the source's own clip, or 0 when it is not playing.
+  [[nodiscard]] float time() const;
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  [[nodiscard]] double clock() const;
+  bool playing_ = false;
+  double startedAt_ = 0.0;
+  double oneShotsEndAt_ = -1.0;
+};
+
+// One per scene, on the camera. Its settings are process-wide, as every scene shares one output.
+class AudioListener : public Component {
+ public:
+  static void Describe(TypeBuilder<AudioListener>&) {}
+
+  static inline float volume = 1.0f;  // 0 to 1
+  static inline bool pause = false;
+
+  [[nodiscard]] static float EffectiveVolume();
+};
+
+struct AudioEvent {
+  enum class Kind { Play, OneShot, Stop };
+  Kind kind = Kind::Play;
+  std::string clip;
+  std::string object;  // path of the source's object
+  double time = 0.0;   // game seconds
+  double unscaledTime = 0.0;
+  float volume = 1.0f;          // the source's volume, times the one-shot scale
+  float listenerVolume = 1.0f;  // global volume at that moment
+  bool audible = true;          // neither muted nor silenced by the listener
+};
+
+// Keeps the audio clock and the record of plays. Sources work without it, but record nothing.
+class AudioSystem : public EngineSystem {
+ public:
+  static constexpr std::size_t MaxEvents = 10000;  // oldest dropped first on long runs
+
+  void processInput(Engine& engine) override;
+
+  // Real seconds during which the listener was not paused.
+  [[nodiscard]] double clock() const { return clock_; }
+  void record(AudioEvent event);
+  [[nodiscard]] const std::deque<AudioEvent>& events() const { return events_; }
+  [[nodiscard]] int countPlays(std::string_view clip) const;
+  void clear() { events_.clear(); }
+
+ private:
+  double clock_ = 0.0;
+  std::deque<AudioEvent> events_;
+};
+
+}  // namespace cm

@@ -1,0 +1,40 @@
+// Camera component: projection settings on a scene object, the main camera and visibility tests.
+#pragma once
+
+#include <vector>
+
+#include "platform/media/camera_math.h"
+#include "platform/core/component.h"
+#include "platform/core/component_registry.h"
+
+namespace cm {
+
+class Engine;
+
+class Camera : public Component {
+ public:
+  static void Describe(TypeBuilder<Camera>& t);
+
+  float fieldOfView = 60.0f;  // degrees, vertical
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  bool orthographic = false;
+  float orthographicSize = 5.0f;  // half the view height; negative mirrors
+  float aspect = 0.0f;            // width / height; 0 follows the screen
+
+  // The projection as seen from the object's current pose on the engine's screen.
+  [[nodiscard]] CameraView view() const;
+  [[nodiscard]] glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
+  [[nodiscard]] glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
+  [[nodiscard]] glm::vec3 WorldToViewportPoint(glm::vec3 world) const;
+  [[nodiscard]] Ray ScreenPointToRay(glm::vec2 screen) const;
+
+  // The enabled camera on the first active object tagged "MainCamera", or null.
+  [[nodiscard]] static Camera* Main(Engine& engine);
+  // Enabled cameras on active objects.
+  [[nodiscard]] static std::vector<Camera*> AllCameras(Engine& engine);
+  // Whether any enabled camera's view holds part of the box (a renderer's world bounds).
+  [[nodiscard]] static bool VisibleToAnyCamera(Engine& engine, const Bounds& bounds);
+};
+
+}  // namespace cm

@@ -1,0 +1,87 @@
+// Inside the physics world: the Bullet objects behind it and one collider's slot. Only the world's own
+// source files include this.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+
+#include "platform/physics/physics_world.h"
+
+namespace cm {
+
+inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+};
+
+struct PhysicsWorld::Slot {
+  std::uint32_t generation = 0;
+  bool alive = false;
+  bool enabled = true;
+  bool inWorld = false;
+  bool trigger = false;
+  int layer = 0;
+  std::uint64_t userData = 0;
+
+  std::shared_ptr<const TriangleMesh> mesh;
+  std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+  std::unique_ptr<btCollisionShape> innerShape;
+  std::unique_ptr<btCollisionShape> shape;  // innerShape wrapped in a compound when offset
+  std::unique_ptr<btCollisionObject> object;
+  btRigidBody* body = nullptr;  // object, when the collider has a body
+
+  bool kinematic = false;
+  bool useGravity = true;
+  float mass = 1.0f;
+  unsigned constraints = ConstraintNone;
+  glm::vec3 preStepVelocity{0.0f};
+
+  [[nodiscard]] bool isDynamic() const { return body && !kinematic; }
+};
+
+// Casts a wheel's ray for the vehicle: solid colliders only, never the chassis itself (the rays start
+// inside it), static level geometry included.
+class WheelRaycaster final : public btVehicleRaycaster {
+ public:
+  WheelRaycaster(btCollisionWorld& world, const btCollisionObject& chassis)
+      : world_(world), chassis_(chassis) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  btCollisionWorld& world_;
+  const btCollisionObject& chassis_;
+};
+
+// One vehicle: Bullet's ray-cast vehicle, stepped only while its chassis is a dynamic body in the world
+// (Bullet's suspension divides by the chassis mass, which a kinematic body does not have).
+struct PhysicsWorld::VehicleSlot final : btActionInterface {
+  std::uint32_t generation = 0;
+  bool alive = false;
+  ColliderId chassisId;
+  const Slot* chassis = nullptr;  // valid while alive: removing the chassis removes the vehicle first
+  std::unique_ptr<WheelRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  bool steered[kMaxWheels] = {};
+  bool driven[kMaxWheels] = {};
+  int drivenCount = 0;
+  float brakeForce = 0.0f;  // N per wheel
+
+  void updateAction(btCollisionWorld*, btScalar dt) override {
+    if (!chassis || !chassis->inWorld || !chassis->isDynamic()) return;
+    // Bullet takes the brake as the most impulse a wheel may take in one step.
+    for (int i = 0; i < vehicle->getNumWheels(); ++i) vehicle->setBrake(brakeForce * dt, i);
+    vehicle->updateVehicle(dt);
+  }
+  void debugDraw(btIDebugDraw*) override {}
+};
+
+}  // namespace cm

@@ -1,0 +1,481 @@
+// The profile file: opening and vetting it, loading it into memory, writing through to it.
+#include "platform/profile/profile_database.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace cm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "CMPF" in the file header tells our profile apart from any other SQLite file.
+constexpr int applicationId = 0x434D5046;
+constexpr int schemaVersion = 1;
+// The value column has no declared type, so SQLite keeps each value in the class it was bound with.
+constexpr std::string_view createTable =
+    "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr int intKind = 0;
+constexpr int floatKind = 1;
+constexpr int stringKind = 2;
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement Prepare(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  return Statement(raw);
+}
+
+std::string_view ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = sqlite3_column_text(statement, column);
+  if (!text) return {};
+  return {reinterpret_cast<const char*>(text),
+          static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+// The first column of the first row; nothing when the statement fails.
+std::optional<sqlite3_int64> QueryInt(sqlite3* db, std::string_view sql) {
+  auto statement = Prepare(db, sql);
+  if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(statement.get(), 0);
+}
+
+std::optional<std::string> QueryText(sqlite3* db, std::string_view sql) {
+  auto statement = Prepare(db, sql);
+  if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
+  return std::string(ColumnText(statement.get(), 0));
+}
+
+bool Exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::size_t EntryBytes(std::string_view key, const ProfileDatabase::Value& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  return key.size() + (text ? text->size() : sizeof(double));
+}
+
+// Bitwise for floats, so writing -0.0 over 0.0 is still a change.
+bool SameValue(const ProfileDatabase::Value& a, const ProfileDatabase::Value& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* f = std::get_if<float>(&a))
+    return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  return a == b;
+}
+
+enum class Outcome { opened, notProfile, unwritable, busy };
+
+struct Attempt {
+  Outcome outcome = Outcome::unwritable;
+  sqlite3* db = nullptr;  // set when opened; null for a read-only file whose entries were loaded
+  bool readOnly = false;
+  std::string why;
+};
+
+struct Loaded {
+  std::vector<ProfileDatabase::Entry> entries;
+  std::size_t skipped = 0;
+};
+
+// Rows that break the bounds or carry an unknown kind can only come from outside the game; they
+// are skipped rather than costing the player the whole profile.
+Loaded LoadEntries(sqlite3* db) {
+  Loaded loaded;
+  auto statement = Prepare(db, "SELECT key, kind, value FROM entries");
+  std::size_t bytes = 0;
+  while (statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
+    sqlite3_stmt* row = statement.get();
+    std::string_view key = ColumnText(row, 0);
+    int valueType = sqlite3_column_type(row, 2);
+    std::optional<ProfileDatabase::Value> value;
+    switch (sqlite3_column_int(row, 1)) {
+      case intKind: {
+        sqlite3_int64 number = sqlite3_column_int64(row, 2);
+        if (valueType == SQLITE_INTEGER && number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max())
+          value = static_cast<std::int32_t>(number);
+        break;
+      }
+      case floatKind:
+        if (valueType == SQLITE_FLOAT) value = static_cast<float>(sqlite3_column_double(row, 2));
+        break;
+      case stringKind:
+        if (valueType == SQLITE_TEXT && ColumnText(row, 2).size() <= ProfileDatabase::maxStringBytes)
+          value = std::string(ColumnText(row, 2));
+        break;
+      default:
+        break;
+    }
+    bool fits = value && sqlite3_column_type(row, 0) == SQLITE_TEXT &&
+                key.size() <= ProfileDatabase::maxKeyBytes &&
+                bytes + EntryBytes(key, *value) <= ProfileDatabase::maxContentBytes;
+    if (!fits) {
+      ++loaded.skipped;
+      continue;
+    }
+    bytes += EntryBytes(key, *value);
+    loaded.entries.push_back({std::string(key), std::move(*value)});
+  }
+  return loaded;
+}
+
+// Checks that db holds our schema and nothing else, or is empty; creates the schema in an empty
+// writable file. Returns why it is not a profile, or an empty string.
+std::string VetSchema(sqlite3* db, bool readOnly, bool& busy) {
+  // The first read of the header is what finds a file that is not a database at all.
+  auto appId = QueryInt(db, "PRAGMA application_id");
+  if (!appId) {
+    int code = sqlite3_errcode(db);
+    busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return sqlite3_errmsg(db);
+  }
+  auto version = QueryInt(db, "PRAGMA user_version").value_or(-1);
+  auto objects = Prepare(db, "SELECT type, name, sql FROM sqlite_schema");
+  int count = 0;
+  bool ours = true;
+  while (objects && sqlite3_step(objects.get()) == SQLITE_ROW) {
+    ++count;
+    ours = ours && ColumnText(objects.get(), 0) == "table" && ColumnText(objects.get(), 1) == "entries" &&
+           ColumnText(objects.get(), 2) == createTable;
+  }
+  if (count == 0 && *appId == 0 && version == 0) {
+    if (readOnly) return {};
+    bool created = Exec(db, fmt::format("BEGIN; {}; PRAGMA application_id={}; PRAGMA user_version={}; COMMIT",
+                                        createTable, applicationId, schemaVersion));
+    if (!created) {
+      Exec(db, "ROLLBACK");
+      return fmt::format("cannot create the table: {}", sqlite3_errmsg(db));
+    }
+    return {};
+  }
+  if (*appId != applicationId) return "a different kind of database";
+  if (version != schemaVersion) return fmt::format("unknown version {}", version);
+  if (count != 1 || !ours) return "a different table layout";
+  if (QueryText(db, "PRAGMA quick_check(1)").value_or("") != "ok") return "the file is damaged";
+  return {};
+}
+
+std::uintmax_t SizeOr0(const fs::path& path) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+Attempt TryOpen(const std::string& path) {
+  Attempt attempt;
+  std::error_code ec;
+  bool existed = fs::exists(path, ec);
+  auto failed = [&](std::string why) {
+    attempt.outcome = existed ? Outcome::notProfile : Outcome::unwritable;
+    attempt.why = std::move(why);
+    return attempt;
+  };
+  if (existed && SizeOr0(path) + SizeOr0(path + "-wal") > ProfileDatabase::maxFileBytes)
+    return failed(fmt::format("larger than {} bytes", ProfileDatabase::maxFileBytes));
+
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  auto close = [&db] {
+    sqlite3_close(db);
+    db = nullptr;
+  };
+  if (rc != SQLITE_OK) {
+    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    close();
+    return failed(why);
+  }
+  // A profile from outside may carry triggers or views meant to run code; never run them.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_busy_timeout(db, 500);
+  attempt.readOnly = sqlite3_db_readonly(db, "main") == 1;
+
+  bool busy = false;
+  std::string why = VetSchema(db, attempt.readOnly, busy);
+  if (!why.empty()) {
+    close();
+    if (busy) {
+      attempt.outcome = Outcome::busy;
+      attempt.why = why;
+      return attempt;
+    }
+    return failed(why);
+  }
+  if (attempt.readOnly) {
+    attempt.outcome = Outcome::opened;
+    attempt.db = db;
+    return attempt;
+  }
+  // Checkpoints are the engine's call (checkpoint()), so none lands inside a frame's write.
+  auto mode = QueryText(db, "PRAGMA journal_mode=WAL");
+  if (mode.value_or("") != "wal" || !Exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0")) {
+    why = fmt::format("cannot use a write-ahead log: {}", sqlite3_errmsg(db));
+    close();
+    return failed(why);
+  }
+  attempt.outcome = Outcome::opened;
+  attempt.db = db;
+  return attempt;
+}
+
+// Never deletes: a profile we cannot read may still be worth rescuing by hand.
+std::optional<std::string> MoveAside(const std::string& path) {
+  std::string base = fmt::format("{}.bad-{}", path, static_cast<long long>(std::time(nullptr)));
+  std::string aside = base;
+  std::error_code ec;
+  for (int n = 1; fs::exists(aside, ec) && n < 100; ++n) aside = fmt::format("{}-{}", base, n);
+  fs::rename(path, aside, ec);
+  if (ec) return std::nullopt;
+  // A stale log next to a fresh file would be replayed into it.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code ignored;
+    if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, aside + suffix, ignored);
+  }
+  return aside;
+}
+
+}  // namespace
+
+std::unique_ptr<ProfileDatabase> ProfileDatabase::InMemory() {
+  return std::unique_ptr<ProfileDatabase>(new ProfileDatabase());
+}
+
+std::unique_ptr<ProfileDatabase> ProfileDatabase::Open(const std::string& path) noexcept {
+  try {
+    auto profile = InMemory();
+    auto keepInMemory = [&](std::string_view why) {
+      Log::Write(
+          fmt::format("profile: cannot save to {} ({}); this session's profile stays in memory", path, why));
+      return std::move(profile);
+    };
+    if (path.empty()) return keepInMemory("no path");
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ec) return keepInMemory(ec.message());
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return keepInMemory("not a regular file");
+
+    Attempt attempt = TryOpen(path);
+    std::string movedTo;
+    std::string badWhy;
+    if (attempt.outcome == Outcome::notProfile) {
+      badWhy = attempt.why;
+      auto aside = MoveAside(path);
+      if (!aside)
+        return keepInMemory(fmt::format("not a valid profile ({}) and cannot be moved aside", badWhy));
+      movedTo = *aside;
+      attempt = TryOpen(path);
+    }
+    if (attempt.outcome == Outcome::busy) return keepInMemory(fmt::format("in use: {}", attempt.why));
+    if (attempt.outcome != Outcome::opened) return keepInMemory(attempt.why);
+
+    Loaded loaded = LoadEntries(attempt.db);
+    for (auto& entry : loaded.entries) {
+      profile->contentBytes_ += EntryBytes(entry.key, entry.value);
+      profile->values_.insert_or_assign(std::move(entry.key), std::move(entry.value));
+    }
+    std::string skipped =
+        loaded.skipped ? fmt::format(", skipped {} unreadable entries", loaded.skipped) : "";
+    if (attempt.readOnly) {
+      sqlite3_close(attempt.db);
+      return keepInMemory(
+          fmt::format("read-only file, loaded {} entries{}", profile->values_.size(), skipped));
+    }
+    if (!profile->attach(attempt.db, path)) {
+      profile->values_.clear();
+      profile->contentBytes_ = 0;
+      return keepInMemory("cannot prepare its statements");
+    }
+    if (!movedTo.empty()) {
+      Log::Write(
+          fmt::format("profile: {} was not a valid profile ({}); moved it to {} and started an empty one",
+                      path, badWhy, movedTo));
+    } else {
+      Log::Write(fmt::format("profile: opened {} ({} entries{})", path, profile->values_.size(), skipped));
+    }
+    return profile;
+  } catch (...) {
+    Log::Write("profile: out of memory while opening; this session's profile stays in memory");
+    return std::unique_ptr<ProfileDatabase>(new (std::nothrow) ProfileDatabase());
+  }
+}
+
+bool ProfileDatabase::attach(sqlite3* db, const std::string& path) {
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* clearAll = nullptr;
+  sqlite3_prepare_v3(db,
+                     "INSERT INTO entries(key, kind, value) VALUES(?1, ?2, ?3) "
+                     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                     -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+  sqlite3_prepare_v3(db, "DELETE FROM entries", -1, SQLITE_PREPARE_PERSISTENT, &clearAll, nullptr);
+  if (!upsert || !clearAll) {
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(clearAll);
+    sqlite3_close(db);
+    return false;
+  }
+  db_ = db;
+  upsert_ = upsert;
+  clearAll_ = clearAll;
+  path_ = path;
+  // Set after the pragma, which would otherwise remove it.
+  sqlite3_wal_hook(db_, &ProfileDatabase::OnWalCommit, this);
+  return true;
+}
+
+ProfileDatabase::~ProfileDatabase() {
+  if (!db_) return;
+  checkpoint();
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(clearAll_);
+  sqlite3_close(db_);
+}
+
+int ProfileDatabase::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+  static_cast<ProfileDatabase*>(self)->walPages_ = pages;
+  return SQLITE_OK;
+}
+
+std::int32_t ProfileDatabase::readInt(std::string_view key, std::int32_t fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  const auto* value = std::get_if<std::int32_t>(&it->second);
+  return value ? *value : fallback;
+}
+
+float ProfileDatabase::readFloat(std::string_view key, float fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  const auto* value = std::get_if<float>(&it->second);
+  return value ? *value : fallback;
+}
+
+std::string ProfileDatabase::readString(std::string_view key, std::string_view fallback) const {
+  auto it = values_.find(key);
+  if (it != values_.end())
+    if (const auto* value = std::get_if<std::string>(&it->second)) return *value;
+  return std::string(fallback);
+}
+
+void ProfileDatabase::writeInt(std::string_view key, std::int32_t value) { store(key, value); }
+
+void ProfileDatabase::writeFloat(std::string_view key, float value) {
+  // SQLite would store NaN as NULL, and it reads back unequal to itself anyway.
+  if (std::isnan(value)) return finishWrite(key, "a NaN float is not stored");
+  store(key, value);
+}
+
+void ProfileDatabase::writeString(std::string_view key, std::string_view value) {
+  if (value.size() > maxStringBytes)
+    return finishWrite(
+        key, fmt::format("text of {} bytes is over the {} byte limit", value.size(), maxStringBytes));
+  store(key, std::string(value));
+}
+
+void ProfileDatabase::store(std::string_view key, Value value) {
+  if (key.size() > maxKeyBytes)
+    return finishWrite(key,
+                       fmt::format("a key of {} bytes is over the {} byte limit", key.size(), maxKeyBytes));
+  auto it = values_.find(key);
+  if (it != values_.end() && SameValue(it->second, value) && !failing_) {
+    // Nothing changes on disk, so no I/O for components that write the same value every frame.
+    lastWriteOk_ = true;
+    return;
+  }
+  std::size_t oldBytes = it == values_.end() ? 0 : EntryBytes(key, it->second);
+  std::size_t newBytes = EntryBytes(key, value);
+  if (contentBytes_ - oldBytes + newBytes > maxContentBytes)
+    return finishWrite(key, fmt::format("the profile would pass {} bytes", maxContentBytes));
+  std::string failure = persist(key, value);
+  contentBytes_ = contentBytes_ - oldBytes + newBytes;
+  if (it != values_.end()) {
+    it->second = std::move(value);
+  } else {
+    values_.emplace(std::string(key), std::move(value));
+  }
+  finishWrite(key, failure);
+}
+
+std::string ProfileDatabase::persist(std::string_view key, const Value& value) {
+  if (!db_) return {};
+  // Passing no destructor (static) is safe: the statement is stepped and reset before returning.
+  sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), nullptr);
+  if (const auto* number = std::get_if<std::int32_t>(&value)) {
+    sqlite3_bind_int(upsert_, 2, intKind);
+    sqlite3_bind_int(upsert_, 3, *number);
+  } else if (const auto* real = std::get_if<float>(&value)) {
+    sqlite3_bind_int(upsert_, 2, floatKind);
+    sqlite3_bind_double(upsert_, 3, static_cast<double>(*real));
+  } else {
+    const auto& text = std::get<std::string>(value);
+    sqlite3_bind_int(upsert_, 2, stringKind);
+    sqlite3_bind_text(upsert_, 3, text.data(), static_cast<int>(text.size()), nullptr);
+  }
+  int rc = sqlite3_step(upsert_);
+  sqlite3_reset(upsert_);
+  sqlite3_clear_bindings(upsert_);
+  if (rc != SQLITE_DONE) return sqlite3_errstr(rc);
+  if (walPages_ >= walCheckpointPages) checkpoint();
+  return {};
+}
+
+std::string ProfileDatabase::persistClear() {
+  if (!db_) return {};
+  int rc = sqlite3_step(clearAll_);
+  sqlite3_reset(clearAll_);
+  if (rc != SQLITE_DONE) return sqlite3_errstr(rc);
+  return {};
+}
+
+void ProfileDatabase::clear() {
+  values_.clear();
+  contentBytes_ = 0;
+  finishWrite("(all keys)", persistClear());
+}
+
+void ProfileDatabase::finishWrite(std::string_view key, const std::string& failure) {
+  lastWriteOk_ = failure.empty();
+  if (lastWriteOk_) {
+    failing_ = false;
+    return;
+  }
+  if (failing_) return;
+  failing_ = true;
+  std::string shownKey(key.substr(0, 64));
+  Log::Write(
+      fmt::format("profile: could not save \"{}\"{}: {}", shownKey, key.size() > 64 ? "..." : "", failure));
+}
+
+bool ProfileDatabase::checkpoint() {
+  if (!db_) return true;
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) return false;
+  walPages_ = 0;
+  return true;
+}
+
+std::vector<ProfileDatabase::Entry> ProfileDatabase::entries() const {
+  std::vector<Entry> all;
+  all.reserve(values_.size());
+  for (const auto& [key, value] : values_) all.push_back({key, value});
+  std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  return all;
+}
+
+}  // namespace cm

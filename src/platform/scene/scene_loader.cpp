@@ -1,0 +1,337 @@
+// Scene files: bounded parsing, includes, two-pass building (objects first, then fields and references).
+#include "platform/scene/scene_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/core/component_registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+
+namespace cm {
+namespace {
+
+constexpr int maxJsonDepth = 128;
+
+Json ParseBoundedJson(const std::string& text, const std::string& file) {
+  try {
+    return Json::parse(text, [&](int depth, Json::parse_event_t, Json&) {
+      if (depth > maxJsonDepth)
+        throw SceneFileError(file + ": nested deeper than " + std::to_string(maxJsonDepth));
+      return true;
+    });
+  } catch (const Json::exception& e) {
+    throw SceneFileError(file + ": not valid JSON: " + e.what());
+  }
+}
+
+std::string ReadFileBounded(const std::string& path, std::size_t maxBytes) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) throw SceneFileError(path + ": cannot open the scene file");
+  if (size > maxBytes) throw SceneFileError(path + ": larger than " + std::to_string(maxBytes) + " bytes");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneFileError(path + ": cannot open the scene file");
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+const std::set<std::string> objectKeys = {"id",       "name",     "tag",   "layer",      "active",
+                                          "position", "rotation", "scale", "components", "children"};
+
+void Load(SceneData& data, const std::string& text, const std::string& file, const SceneLimits& limits,
+          int depth, std::vector<std::string>& stack) {
+  if (depth > limits.maxIncludeDepth) throw SceneFileError(file + ": includes nested too deep");
+  if (text.size() > limits.maxFileBytes) throw SceneFileError(file + ": file too large");
+  auto doc = std::make_shared<const Json>(ParseBoundedJson(text, file));
+  data.documents.push_back(doc);
+  const Json& root = *doc;
+  if (!root.is_object()) throw SceneFileError(file + ": expected an object at the top");
+  for (const auto& [key, value] : root.items())
+    if (key != "include" && key != "objects" && key != "templates" && key != "defines")
+      throw SceneFileError(file + ": unknown top-level key \"" + key + "\"");
+
+  if (auto it = root.find("include"); it != root.end()) {
+    if (!it->is_array()) throw SceneFileError(file + ": \"include\" must be a list of files");
+    const auto dir = std::filesystem::path(file).parent_path();
+    for (const auto& inc : *it) {
+      if (!inc.is_string()) throw SceneFileError(file + ": \"include\" must be a list of files");
+      const std::string path = (dir / inc.get<std::string>()).lexically_normal().string();
+      for (const auto& open : stack)
+        if (open == path) throw SceneFileError(file + ": includes itself through " + path);
+      stack.push_back(path);
+      Load(data, ReadFileBounded(path, limits.maxFileBytes), path, limits, depth + 1, stack);
+      stack.pop_back();
+    }
+  }
+  if (auto it = root.find("defines"); it != root.end()) {
+    if (!it->is_object()) throw SceneFileError(file + ": \"defines\" must be an object of named values");
+    for (const auto& [name, value] : it->items()) (*data.defines)[name] = value;
+  }
+  if (auto it = root.find("objects"); it != root.end()) {
+    if (!it->is_array()) throw SceneFileError(file + ": \"objects\" must be a list");
+    for (const auto& entry : *it) data.objects.push_back({file, &entry});
+  }
+  if (auto it = root.find("templates"); it != root.end()) {
+    if (!it->is_array()) throw SceneFileError(file + ": \"templates\" must be a list");
+    for (const auto& entry : *it) {
+      if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string())
+        throw SceneFileError(file + ": every template needs a string \"id\"");
+      auto t = std::make_unique<TemplateData>();
+      t->id = entry["id"].get<std::string>();
+      t->file = file;
+      t->object = entry;
+      t->set = data.templates.get();
+      if (data.templates->byId.count(t->id))
+        throw SceneFileError(file + ": template id \"" + t->id + "\" used twice");
+      data.templates->byId[t->id] = std::move(t);
+    }
+  }
+}
+
+void LinkTemplates(SceneData& data) { data.templates->defines = data.defines; }
+
+}  // namespace
+
+SceneData ParseSceneText(const std::string& text, const std::string& fileName, const SceneLimits& limits) {
+  SceneData data;
+  data.file = fileName;
+  std::vector<std::string> stack{std::filesystem::path(fileName).lexically_normal().string()};
+  Load(data, text, fileName, limits, 0, stack);
+  LinkTemplates(data);
+  return data;
+}
+
+SceneData ParseSceneFile(const std::string& path, const SceneLimits& limits) {
+  return ParseSceneText(ReadFileBounded(path, limits.maxFileBytes), path, limits);
+}
+
+SceneBuilder::SceneBuilder(Engine& engine, const ComponentRegistry& registry,
+                           std::shared_ptr<const TemplateSet> templates,
+                           std::shared_ptr<const std::unordered_map<std::string, Json>> defines)
+    : engine_(engine), registry_(registry), templates_(std::move(templates)), defines_(std::move(defines)) {}
+
+SceneBuilder::~SceneBuilder() {
+  // A failed build must not leave staged objects in a live parent's child list.
+  for (auto& owned : staged_) {
+    SceneObject* p = owned->parent_;
+    if (p && p->live_) std::erase(p->children_, owned.get());
+  }
+}
+
+std::vector<SceneObject*> SceneBuilder::build(const std::vector<ObjectSource>& objects, SceneObject* parent) {
+  std::vector<SceneObject*> made;
+  for (const auto& source : objects) made.push_back(create(source.file, *source.entry, parent, 0));
+  for (auto* o : made)
+    if (!parent) roots_.push_back(o);
+  for (const auto& p : pending_) applyFields(p);
+  pending_.clear();
+  return made;
+}
+
+SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, SceneObject* parent,
+                                  int depth) {
+  const std::string where = file + ": object \"" + (parent ? parent->path() + "/" : std::string()) +
+                            (entry.is_object() && entry.contains("name") && entry["name"].is_string()
+                                 ? entry["name"].get<std::string>()
+                                 : std::string("?")) +
+                            "\"";
+  if (depth > SceneLimits{}.maxObjectDepth) throw SceneFileError(where + ": nested too deep");
+  if (!entry.is_object()) throw SceneFileError(file + ": every object must be a JSON object");
+  for (const auto& [key, value] : entry.items())
+    if (!objectKeys.count(key)) throw SceneFileError(where + ": unknown key \"" + key + "\"");
+  if (!entry.contains("name") || !entry["name"].is_string())
+    throw SceneFileError(where + ": needs a string \"name\"");
+
+  auto owned = std::make_unique<SceneObject>(engine_, entry["name"].get<std::string>());
+  SceneObject* object = owned.get();
+  staged_.push_back(std::move(owned));
+  if (parent) {
+    object->parent_ = parent;
+    parent->children_.push_back(object);
+  }
+  struct NoRefs final : LoadContext {
+    explicit NoRefs(const ComponentRegistry& r) : r_(r) {}
+    SceneObject* resolveObject(const std::string&) override { throw FieldError("not allowed here"); }
+    std::shared_ptr<const TemplateData> resolveTemplate(const std::string&) override {
+      throw FieldError("not allowed here");
+    }
+    const ComponentRegistry& registry() const override { return r_; }
+    const ComponentRegistry& r_;
+  } noRefs(registry_);
+  try {
+    if (auto it = entry.find("id"); it != entry.end()) {
+      if (!it->is_string()) throw FieldError("\"id\" must be a string");
+      const auto id = it->get<std::string>();
+      if (ids_.count(id)) throw FieldError("id \"" + id + "\" used twice");
+      ids_[id] = object;
+    }
+    if (auto it = entry.find("tag"); it != entry.end()) {
+      if (!it->is_string()) throw FieldError("\"tag\" must be a string");
+      object->tag_ = it->get<std::string>();
+    }
+    if (auto it = entry.find("layer"); it != entry.end()) {
+      if (it->is_string()) {
+        const int index = engine_.layers().indexOf(it->get<std::string>());
+        if (index < 0) throw FieldError("unknown layer \"" + it->get<std::string>() + "\"");
+        object->layer_ = index;
+      } else {
+        int layer = 0;
+        Codec<int>::Read(layer, *it, noRefs);
+        if (layer < 0 || layer >= Layers::Count) throw FieldError("layer out of range");
+        object->layer_ = layer;
+      }
+    }
+    if (auto it = entry.find("active"); it != entry.end()) Codec<bool>::Read(object->active_, *it, noRefs);
+    if (auto it = entry.find("position"); it != entry.end())
+      Codec<glm::vec3>::Read(object->localPosition_, *it, noRefs);
+    if (auto it = entry.find("rotation"); it != entry.end())
+      Codec<glm::quat>::Read(object->localRotation_, *it, noRefs);
+    if (auto it = entry.find("scale"); it != entry.end())
+      Codec<glm::vec3>::Read(object->localScale_, *it, noRefs);
+  } catch (const FieldError& e) {
+    throw SceneFileError(where + ": " + e.what());
+  }
+
+  if (auto it = entry.find("components"); it != entry.end()) {
+    if (!it->is_array()) throw SceneFileError(where + ": \"components\" must be a list");
+    for (const auto& c : *it) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        throw SceneFileError(where + ": every component needs a string \"type\"");
+      const auto typeName = c["type"].get<std::string>();
+      const ComponentType* type = registry_.find(typeName);
+      if (!type) throw SceneFileError(where + ": unknown component type \"" + typeName + "\"");
+      auto component = type->create();
+      component->object_ = object;
+      component->type_ = type;
+      object->components_.push_back(std::move(component));
+    }
+  }
+  pending_.push_back({object, file, &entry});
+
+  if (auto it = entry.find("children"); it != entry.end()) {
+    if (!it->is_array()) throw SceneFileError(where + ": \"children\" must be a list");
+    for (const auto& child : *it) create(file, child, object, depth + 1);
+  }
+  return object;
+}
+
+void SceneBuilder::applyFields(const Pending& pending) {
+  current_ = &pending;
+  const Json& entry = *pending.entry;
+  const std::string where = pending.file + ": object \"" + pending.object->path() + "\"";
+  auto it = entry.find("components");
+  if (it == entry.end()) return;
+  std::size_t index = 0;
+  for (const auto& c : *it) {
+    Component& component = *pending.object->components_[index++];
+    const ComponentType& type = *component.type_;
+    for (const auto& [key, value] : c.items()) {
+      if (key == "type") continue;
+      const std::string at = where + ": " + type.name + "." + key;
+      try {
+        if (key == "enabled") {
+          Codec<bool>::Read(component.enabled_, value, *this);
+          continue;
+        }
+        const FieldInfo* field = type.field(key);
+        if (!field) throw FieldError("unknown field");
+        const Json* source = &value;
+        if (value.is_object() && value.size() == 1 && value.contains("$use")) {
+          const Json& name = value["$use"];
+          if (!name.is_string()) throw FieldError("\"$use\" needs the name of a define");
+          auto found = defines_ ? defines_->find(name.get<std::string>()) : decltype(defines_->end()){};
+          if (!defines_ || found == defines_->end())
+            throw FieldError("no define named \"" + name.get<std::string>() + "\"");
+          source = &found->second;
+        }
+        field->read(&component, *source, *this);
+      } catch (const FieldError& e) {
+        // Record members report ".member: ..." so they read as part of the field path.
+        const std::string message = e.what();
+        throw SceneFileError(at + (message.starts_with(".") || message.starts_with("[") ? "" : ": ") +
+                             message);
+      }
+    }
+  }
+  current_ = nullptr;
+}
+
+SceneObject* SceneBuilder::findStaged(const std::string& path) const {
+  const auto slash = path.find('/');
+  const std::string rootName = path.substr(0, slash);
+  for (auto* root : roots_) {
+    if (root->name_ != rootName) continue;
+    if (slash == std::string::npos) return root;
+    if (SceneObject* found = root->findChild(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+SceneObject* SceneBuilder::resolveObject(const std::string& id) {
+  if (auto it = ids_.find(id); it != ids_.end()) return it->second;
+  if (SceneObject* byPath = findStaged(id)) return byPath;
+  throw FieldError("no object with id or path \"" + id + "\"");
+}
+
+std::shared_ptr<const TemplateData> SceneBuilder::resolveTemplate(const std::string& id) {
+  if (templates_)
+    if (auto shared = templates_->share(id)) return shared;
+  throw FieldError("no template with id \"" + id + "\"");
+}
+
+void SceneBuilder::checkTemplates() {
+  if (!templates_) return;
+  for (const auto& [id, data] : templates_->byId) {
+    const Json& entry = data->object;
+    SceneBuilder trial(engine_, registry_, templates_, defines_);
+    trial.build({{data->file, &entry}}, nullptr);
+  }
+}
+
+void SceneBuilder::commit() {
+  if (committed_) return;
+  committed_ = true;
+  std::vector<SceneObject*> all;
+  for (auto& owned : staged_) {
+    all.push_back(owned.get());
+    engine_.adopt(std::move(owned));
+  }
+  staged_.clear();
+  for (auto* o : all) engine_.goLive(*o);
+  // Awake and enable once everything exists, so hooks can find the rest of the scene.
+  for (auto* o : all) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components_) {
+      if (c->awoken_ || c->destroyed_) continue;
+      c->awoken_ = true;
+      c->awake();
+    }
+  }
+  for (auto* o : all) {
+    if (!o->activeInHierarchy()) continue;
+    for (auto& c : o->components_) {
+      if (c->destroyed_ || !c->enabled_ || c->enabledCalled_) continue;
+      c->enabledCalled_ = true;
+      c->onEnable();
+    }
+  }
+}
+
+SceneObject* InstantiateTemplate(Engine& engine, const TemplateData& data, SceneObject* parent,
+                                 const glm::vec3* position, const glm::quat* rotation) {
+  std::shared_ptr<const TemplateSet> set = data.set ? data.set->shared_from_this() : nullptr;
+  const Json& entry = data.object;
+  SceneBuilder builder(engine, engine.registry(), set, set ? set->defines : nullptr);
+  auto made = builder.build({{data.file, &entry}}, parent);
+  SceneObject* object = made.front();
+  if (position) object->setPosition(*position);
+  if (rotation) object->setRotation(*rotation);
+  builder.commit();
+  return object;
+}
+
+}  // namespace cm

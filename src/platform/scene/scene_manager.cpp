@@ -1,0 +1,111 @@
+// Build list bookkeeping and background load progress.
+#include "platform/scene/scene_manager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/scene/scene_loader.h"
+
+namespace cm {
+
+void SceneManager::loadBuildList(const std::string& buildFile) {
+  std::ifstream in(buildFile);
+  if (!in) throw SceneFileError(buildFile + ": cannot open the build list");
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    throw SceneFileError(buildFile + ": not valid JSON: " + e.what());
+  }
+  if (!root.is_object() || !root.contains("scenes") || !root["scenes"].is_array())
+    throw SceneFileError(buildFile + ": expected an object with a \"scenes\" list");
+  auto dir = std::filesystem::path(buildFile).parent_path();
+  std::vector<SceneEntry> scenes;
+  for (std::size_t i = 0; i < root["scenes"].size(); ++i) {
+    const auto& s = root["scenes"][i];
+    if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+        !s["file"].is_string())
+      throw SceneFileError(buildFile + ": scenes[" + std::to_string(i) +
+                           "]: needs a \"name\" and a \"file\"");
+    scenes.push_back({s["name"].get<std::string>(), (dir / s["file"].get<std::string>()).string()});
+  }
+  scenes_ = std::move(scenes);
+}
+
+int SceneManager::indexOf(std::string_view name) const {
+  for (std::size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void SceneManager::loadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= sceneCount()) {
+    Log::Write("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
+    return;
+  }
+  immediate_ = buildIndex;
+}
+
+void SceneManager::loadScene(std::string_view name) {
+  int index = indexOf(name);
+  if (index < 0) {
+    Log::Write("Scene '" + std::string(name) + "' is not in the build list");
+    return;
+  }
+  immediate_ = index;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= sceneCount()) {
+    Log::Write("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
+    return nullptr;
+  }
+  auto load = std::make_shared<SceneLoad>();
+  load->buildIndex_ = buildIndex;
+  background_.push_back(load);
+  return load;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(std::string_view name) {
+  int index = indexOf(name);
+  if (index < 0) {
+    Log::Write("Scene '" + std::string(name) + "' is not in the build list");
+    return nullptr;
+  }
+  return loadSceneAsync(index);
+}
+
+std::optional<int> SceneManager::advance() {
+  if (immediate_) {
+    int index = *immediate_;
+    immediate_.reset();
+    return index;
+  }
+  if (background_.empty()) return std::nullopt;
+  // Loads run one after another, each for at least backgroundLoadFrames frames.
+  auto& load = background_.front();
+  load->framesDone_ += 1;
+  int needed = std::max(1, backgroundLoadFrames);
+  load->progress_ =
+      0.9f * static_cast<float>(std::min(load->framesDone_, needed)) / static_cast<float>(needed);
+  if (load->framesDone_ < needed) return std::nullopt;
+  finishing_ = load;
+  background_.pop_front();
+  return finishing_->buildIndex_;
+}
+
+void SceneManager::switched(int buildIndex) {
+  activeIndex_ = buildIndex;
+  activeName_ = (buildIndex >= 0 && buildIndex < sceneCount()) ? scenes_[buildIndex].name : std::string();
+  if (finishing_ && finishing_->buildIndex_ == buildIndex) {
+    finishing_->progress_ = 1.0f;
+    finishing_->done_ = true;
+  }
+  finishing_.reset();
+}
+
+}  // namespace cm

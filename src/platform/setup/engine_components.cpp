@@ -1,0 +1,71 @@
+// Registration of the engine layer's components and systems.
+#include "platform/setup/engine_components.h"
+
+#include "platform/media/animator.h"
+#include "platform/media/audio.h"
+#include "platform/media/camera.h"
+#include "platform/physics/collider.h"
+#include "platform/core/component_registry.h"
+#include "platform/kits/vehicles/drive_state.h"
+#include "platform/core/engine.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/navigation_system.h"
+#include "platform/input/on_screen_controls.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/scene_switch.h"
+#include "platform/kits/character/third_person_controller.h"
+#include "platform/ui/ui.h"
+#include "platform/input/virtual_input.h"
+#include "platform/kits/vehicles/traffic_driver.h"
+#include "platform/kits/vehicles/traffic_manager.h"
+#include "platform/kits/vehicles/traffic_route.h"
+#include "platform/ui/ui.h"
+#include "platform/kits/vehicles/vehicle_camera.h"
+#include "platform/kits/vehicles/vehicle_controller.h"
+#include "platform/kits/vehicles/vehicle_user.h"
+
+namespace cm {
+
+void RegisterEngineComponents(ComponentRegistry& registry) {
+  registry.add<Canvas>("Canvas");
+  registry.add<CanvasScaler>("CanvasScaler");
+  registry.add<CanvasGroup>("CanvasGroup");
+  registry.add<RectTransform>("RectTransform");
+  registry.add<Text>("Text");
+  registry.add<Image>("Image");
+  registry.add<Button>("Button");
+  registry.add<ScrollRect>("ScrollRect");
+  registry.add<Animator>("Animator");
+  registry.add<AudioSource>("AudioSource");
+  registry.add<AudioListener>("AudioListener");
+  registry.add<SceneSwitch>("SceneSwitch");
+  registry.add<BoxCollider>("BoxCollider");
+  registry.add<SphereCollider>("SphereCollider");
+  registry.add<CapsuleCollider>("CapsuleCollider");
+  registry.add<MeshCollider>("MeshCollider");
+  registry.add<Rigidbody>("Rigidbody");
+  registry.add<Camera>("Camera");
+  registry.add<NavMeshAgent>("NavMeshAgent");
+  registry.add<WalkableSurface>("WalkableSurface");
+  registry.add<OnScreenButton>("OnScreenButton");
+  registry.add<OnScreenStick>("OnScreenStick");
+  registry.add<ThirdPersonController>("ThirdPersonController");
+  registry.add<DriveState>("DriveState");
+  registry.add<VehicleController>("VehicleController");
+  registry.add<VehicleCamera>("VehicleCamera");
+  registry.add<VehicleUser>("VehicleUser");
+  registry.add<TrafficRoute>("TrafficRoute");
+  registry.add<TrafficDriver>("TrafficDriver");
+  registry.add<TrafficManager>("TrafficManager");
+}
+
+void InstallEngineSystems(Engine& engine) {
+  if (!engine.system<UiSystem>()) engine.addSystem<UiSystem>();
+  if (!engine.system<AudioSystem>()) engine.addSystem<AudioSystem>();
+  PhysicsSystem::Of(engine);
+  NavigationSystem::Of(engine);
+  VirtualInput::Of(engine);
+}
+
+}  // namespace cm

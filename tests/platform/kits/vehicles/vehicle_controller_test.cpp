@@ -1,0 +1,161 @@
+// Driving on the ray-cast vehicle: acceleration through the gears, braking, steering, reverse, the
+// manual box and a switched-off controller.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/physics/collider.h"
+#include "platform/kits/vehicles/drive_state.h"
+#include "platform/core/engine.h"
+#include "platform/setup/engine_components.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/kits/vehicles/vehicle_controller.h"
+
+namespace cm {
+namespace {
+
+struct VehicleControllerTest : ::testing::Test {
+  void SetUp() override {
+    RegisterEngineComponents(ComponentRegistry::Global());
+    InstallEngineSystems(engine);
+    SceneObject& ground = engine.createObject("Ground");
+    ground.setPosition({0.0f, -0.5f, 0.0f});
+    ground.addComponent<BoxCollider>().size = {400.0f, 1.0f, 800.0f};
+    SceneObject& car = engine.createObject("Car");
+    car.setPosition({0.0f, 1.0f, 0.0f});
+    car.addComponent<Rigidbody>().mass = 1200.0f;
+    car.addComponent<BoxCollider>().size = {1.8f, 1.0f, 4.2f};
+    controller = &car.addComponent<VehicleController>();
+    frames(50);  // settle on the springs
+    state = car.getComponent<DriveState>();
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) engine.frame(0.02f);
+  }
+  void drive(float throttle, float steer = 0.0f) {
+    state->playerDriving = true;
+    engine.input().setAxis("Throttle", throttle);
+    engine.input().setAxis("Steer", steer);
+  }
+  glm::vec3 position() const { return controller->object().position(); }
+
+  Engine engine;
+  VehicleController* controller = nullptr;
+  DriveState* state = nullptr;
+};
+
+TEST_F(VehicleControllerTest, StandsOnItsWheelsHeldByTheHandbrakeWhenNobodyDrives) {
+  ASSERT_TRUE(state);
+  EXPECT_EQ(PhysicsSystem::Of(engine).world().vehicleWheelsOnGround(controller->vehicleId()), 4);
+  const glm::vec3 before = position();
+  EXPECT_GT(before.y, 0.6f);  // on the springs, not on the chassis
+  frames(50);
+  EXPECT_LT(glm::length(position() - before), 0.05f);
+  EXPECT_FLOAT_EQ(state->motorRPM, controller->idleRPM);
+  EXPECT_LT(state->speed, 0.1f);
+}
+
+TEST_F(VehicleControllerTest, FullThrottleAcceleratesForwardAndTheAutomaticBoxShiftsUp) {
+  drive(1.0f);
+  int highestGear = 1;
+  float highestRPM = 0.0f;
+  for (int i = 0; i < 400; ++i) {
+    frames(1);
+    highestGear = std::max(highestGear, state->currentGear);
+    highestRPM = std::max(highestRPM, state->motorRPM);
+    ASSERT_GE(state->shiftPower, 0.0f);
+    ASSERT_LE(state->shiftPower, 100.0f);
+  }
+  EXPECT_GT(position().z, 100.0f);
+  EXPECT_LT(std::abs(position().x), 2.0f);
+  EXPECT_GT(state->speed, 80.0f);  // km/h
+  EXPECT_NEAR(state->speed, controller->forwardSpeed() * 3.6f, 1.0f);
+  EXPECT_GE(highestGear, 3);
+  EXPECT_GE(highestRPM, controller->shiftUpRPM);
+  EXPECT_LE(highestRPM, controller->maxRPM);
+}
+
+TEST_F(VehicleControllerTest, BrakingStopsTheCarWithoutReversing) {
+  drive(1.0f);
+  frames(150);
+  const float fast = state->speed;
+  ASSERT_GT(fast, 40.0f);
+  engine.input().setAxis("Throttle", 0.0f);
+  engine.input().setAxis("Brake", 1.0f);
+  frames(250);
+  EXPECT_LT(state->speed, 0.5f);
+  EXPECT_GE(state->currentGear, 1);
+  EXPECT_GE(controller->forwardSpeed(), -0.1f);
+}
+
+TEST_F(VehicleControllerTest, PositiveSteerTurnsRight) {
+  drive(0.6f, 1.0f);
+  frames(150);
+  EXPECT_GT(position().x, 3.0f);
+}
+
+TEST_F(VehicleControllerTest, PullingBackFromStandstillEngagesReverse) {
+  drive(-1.0f);
+  frames(100);
+  EXPECT_EQ(state->currentGear, 0);
+  EXPECT_LT(position().z, -3.0f);
+  EXPECT_GT(state->speed, 1.0f);  // speed reads as a magnitude
+}
+
+TEST_F(VehicleControllerTest, ManualBoxStepsThroughReverseNeutralAndForwardGears) {
+  controller->automaticGear = false;
+  frames(1);
+  EXPECT_FALSE(state->automaticGear);
+  controller->ShiftDown();
+  EXPECT_TRUE(state->neutralGear);
+  // In neutral the engine revs up free and the car does not move.
+  drive(1.0f);
+  const glm::vec3 before = position();
+  frames(100);
+  EXPECT_GT(state->motorRPM, 3000.0f);
+  EXPECT_LT(glm::length(position() - before), 0.3f);
+  controller->ShiftDown();
+  EXPECT_FALSE(state->neutralGear);
+  EXPECT_EQ(state->currentGear, 0);
+  controller->ShiftDown();  // nothing below reverse
+  EXPECT_EQ(state->currentGear, 0);
+  controller->ShiftUp();
+  EXPECT_TRUE(state->neutralGear);
+  controller->ShiftUp();
+  EXPECT_EQ(state->currentGear, 1);
+  frames(100);
+  EXPECT_GT(position().z, before.z + 5.0f);
+  EXPECT_EQ(state->currentGear, 1);  // a manual box never shifts itself
+  for (int i = 0; i < 10; ++i) controller->ShiftUp();
+  EXPECT_EQ(state->currentGear, static_cast<int>(controller->gearRatios.size()) - 1);
+}
+
+TEST_F(VehicleControllerTest, SwitchedOffTheVehicleStopsAndStaysOnTheGround) {
+  drive(1.0f);
+  frames(100);
+  ASSERT_GT(state->speed, 20.0f);
+  controller->setEnabled(false);
+  frames(200);
+  EXPECT_LT(glm::length(controller->object().getComponent<Rigidbody>()->velocity()), 0.5f);
+  EXPECT_EQ(PhysicsSystem::Of(engine).world().vehicleWheelsOnGround(controller->vehicleId()), 4);
+}
+
+TEST_F(VehicleControllerTest, RemovingTheChassisRemovesTheVehicleAndAKinematicChassisIsLeftAlone) {
+  PhysicsWorld& world = PhysicsSystem::Of(engine).world();
+  const VehicleId id = controller->vehicleId();
+  ASSERT_TRUE(world.isValid(id));
+  auto* body = controller->object().getComponent<Rigidbody>();
+  body->setKinematic(true);
+  drive(1.0f);
+  frames(20);
+  EXPECT_TRUE(std::isfinite(position().y));
+  EXPECT_NEAR(position().z, 0.0f, 0.01f);
+  body->setKinematic(false);
+  controller->object().getComponent<BoxCollider>()->setEnabled(false);
+  EXPECT_FALSE(world.isValid(id));
+  EXPECT_THROW(world.addVehicle(ColliderId{}, VehicleDesc{}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace cm

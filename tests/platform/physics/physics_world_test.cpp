@@ -1,0 +1,471 @@
+// Trigger and collision events, bodies, constraints and ray casts of the physics world.
+#include <gtest/gtest.h>
+
+#include "support/alloc_counter.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/physics/physics_world.h"
+
+namespace cm {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+struct Seen {
+  int step;
+  ContactKind kind;
+  ContactPhase phase;
+  std::uint64_t a;
+  std::uint64_t b;
+  float speed;
+};
+
+class PhysicsWorldTest : public ::testing::Test {
+ protected:
+  PhysicsWorld world;
+  std::vector<Seen> seen;
+  int steps = 0;
+
+  void drain() {
+    for (const ContactEvent& e : world.drainEvents()) {
+      seen.push_back({steps, e.kind, e.phase, e.userDataA, e.userDataB, e.relativeSpeed()});
+    }
+  }
+  void run(int count) {
+    for (int i = 0; i < count; ++i) {
+      ++steps;
+      world.step(kStep);
+      drain();
+    }
+  }
+  [[nodiscard]] std::vector<Seen> only(ContactKind kind, ContactPhase phase) const {
+    std::vector<Seen> out;
+    for (const Seen& s : seen) {
+      if (s.kind == kind && s.phase == phase) out.push_back(s);
+    }
+    return out;
+  }
+  ColliderId trigger(glm::vec3 at, std::uint64_t user, float half = 1.0f) {
+    ColliderDesc d;
+    d.shape = Shape::Box(glm::vec3(half));
+    d.isTrigger = true;
+    d.position = at;
+    d.userData = user;
+    return world.addCollider(d);
+  }
+  ColliderId floatingBall(glm::vec3 at, glm::vec3 velocity, std::uint64_t user, bool kinematic = false) {
+    ColliderDesc d;
+    d.shape = Shape::Sphere(0.25f);
+    d.position = at;
+    d.userData = user;
+    BodyDesc b;
+    b.useGravity = false;
+    b.isKinematic = kinematic;
+    b.velocity = velocity;
+    return world.addBody(d, b);
+  }
+};
+
+bool SamePair(const Seen& s, std::uint64_t x, std::uint64_t y) {
+  return (s.a == x && s.b == y) || (s.a == y && s.b == x);
+}
+
+// A dynamic body flies through, a kinematic one is carried through by its owner: both must see the
+// trigger once on the way in, at every step inside and once on the way out.
+class TriggerPassage : public PhysicsWorldTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TriggerPassage, EntersOnceStaysEveryStepInsideAndLeavesOnce) {
+  const bool kinematic = GetParam();
+  trigger(glm::vec3(0.0f), 1);
+  const glm::vec3 velocity(5.0f, 0.0f, 0.0f);
+  const ColliderId ball =
+      floatingBall(glm::vec3(-3.0f, 0.0f, 0.0f), kinematic ? glm::vec3(0.0f) : velocity, 2, kinematic);
+  for (int i = 0; i < 120; ++i) {
+    if (kinematic) world.setPose(ball, world.position(ball) + velocity * kStep, glm::quat(1, 0, 0, 0));
+    run(1);
+  }
+  const auto enters = only(ContactKind::Trigger, ContactPhase::Enter);
+  const auto stays = only(ContactKind::Trigger, ContactPhase::Stay);
+  const auto exits = only(ContactKind::Trigger, ContactPhase::Exit);
+  ASSERT_EQ(enters.size(), 1u);
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_TRUE(SamePair(enters[0], 1, 2));
+  EXPECT_TRUE(SamePair(exits[0], 1, 2));
+  // The ball's 2.5 units of overlap at 0.1 units per step.
+  EXPECT_NEAR(exits[0].step - enters[0].step, 25, 2);
+  ASSERT_EQ(static_cast<int>(stays.size()), exits[0].step - enters[0].step - 1);
+  for (std::size_t i = 0; i < stays.size(); ++i)
+    EXPECT_EQ(stays[i].step, enters[0].step + 1 + static_cast<int>(i));
+  EXPECT_TRUE(only(ContactKind::Collision, ContactPhase::Enter).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DynamicAndKinematic, TriggerPassage, ::testing::Bool());
+
+// Whatever takes the pair apart, the other side hears one exit at once, then nothing more.
+struct Separation {
+  const char* name;
+  bool actOnTrigger;
+  bool remove;
+};
+
+class TriggerSeparation : public PhysicsWorldTest, public ::testing::WithParamInterface<Separation> {};
+
+TEST_P(TriggerSeparation, ReportsOneExitBeforeTheNextStepAndThenSilence) {
+  const Separation how = GetParam();
+  const ColliderId zone = trigger(glm::vec3(0.0f), 10);
+  const ColliderId ball = floatingBall(glm::vec3(0.0f), glm::vec3(0.0f), 20);
+  run(3);
+  ASSERT_EQ(only(ContactKind::Trigger, ContactPhase::Enter).size(), 1u);
+  seen.clear();
+
+  const ColliderId target = how.actOnTrigger ? zone : ball;
+  if (how.remove) {
+    world.removeCollider(target);
+    EXPECT_FALSE(world.isValid(target));
+  } else {
+    world.setEnabled(target, false);
+  }
+  drain();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].phase, ContactPhase::Exit);
+  EXPECT_TRUE(SamePair(seen[0], 10, 20));
+  run(5);
+  EXPECT_EQ(seen.size(), 1u);
+
+  if (!how.remove) {  // switched back on with the ball still inside: a fresh entry
+    world.setEnabled(target, true);
+    run(2);
+    ASSERT_EQ(only(ContactKind::Trigger, ContactPhase::Enter).size(), 1u);
+    EXPECT_EQ(only(ContactKind::Trigger, ContactPhase::Stay).size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TriggerSeparation,
+                         ::testing::Values(Separation{"TriggerOff", true, false},
+                                           Separation{"VisitorOff", false, false},
+                                           Separation{"TriggerRemoved", true, true},
+                                           Separation{"VisitorRemoved", false, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PhysicsWorldTest, StaticCollidersNeverPairAndTriggersIgnoreNothingWithABody) {
+  trigger(glm::vec3(0.0f), 1);
+  ColliderDesc wall;
+  wall.shape = Shape::Box(glm::vec3(0.5f));
+  wall.userData = 2;
+  world.addCollider(wall);  // static inside a static trigger: no report
+  ColliderDesc sensor;
+  sensor.shape = Shape::Sphere(0.3f);
+  sensor.isTrigger = true;
+  sensor.userData = 3;
+  BodyDesc carried;
+  carried.isKinematic = true;
+  world.addBody(sensor, carried);  // a kinematic trigger meets the static trigger and the static wall
+  run(2);
+  const auto enters = only(ContactKind::Trigger, ContactPhase::Enter);
+  ASSERT_EQ(enters.size(), 2u);
+  for (const Seen& s : enters) EXPECT_TRUE(SamePair(s, 1, 3) || SamePair(s, 2, 3));
+}
+
+// Impact speed is the relative speed just before contact, so a threshold on it (run-over checks) works.
+struct Impact {
+  float moverSpeed;
+  float otherSpeed;  // toward the mover; 0 with a static wall
+  bool aboveTen;
+};
+
+class ImpactSpeed : public PhysicsWorldTest, public ::testing::WithParamInterface<Impact> {};
+
+TEST_P(ImpactSpeed, CollisionEnterCarriesTheRelativeSpeedOfTheImpact) {
+  const Impact impact = GetParam();
+  floatingBall(glm::vec3(0.0f), glm::vec3(impact.moverSpeed, 0.0f, 0.0f), 1);
+  ColliderDesc other;
+  other.shape = Shape::Box(glm::vec3(0.5f, 2.0f, 2.0f));
+  other.position = glm::vec3(3.0f, 0.0f, 0.0f);
+  other.userData = 2;
+  if (impact.otherSpeed > 0.0f) {
+    BodyDesc b;
+    b.useGravity = false;
+    b.velocity = glm::vec3(-impact.otherSpeed, 0.0f, 0.0f);
+    world.addBody(other, b);
+  } else {
+    world.addCollider(other);
+  }
+  run(40);
+  const auto enters = only(ContactKind::Collision, ContactPhase::Enter);
+  ASSERT_GE(enters.size(), 1u);
+  EXPECT_TRUE(SamePair(enters[0], 1, 2));
+  EXPECT_NEAR(enters[0].speed, impact.moverSpeed + impact.otherSpeed, 0.2f);
+  EXPECT_EQ(enters[0].speed > 10.0f, impact.aboveTen);
+  EXPECT_TRUE(only(ContactKind::Trigger, ContactPhase::Enter).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, ImpactSpeed,
+                         ::testing::Values(Impact{15.0f, 0.0f, true}, Impact{8.0f, 0.0f, false},
+                                           Impact{6.0f, 6.0f, true}, Impact{4.0f, 4.0f, false}));
+
+TEST_F(PhysicsWorldTest, BallDroppedOnGroundEntersOnceWhileResting) {
+  ColliderDesc ground;
+  ground.shape = Shape::Box(glm::vec3(10.0f, 0.5f, 10.0f));
+  ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
+  ground.userData = 1;
+  world.addCollider(ground);
+  ColliderDesc ball;
+  ball.shape = Shape::Sphere(0.5f);
+  ball.position = glm::vec3(0.0f, 3.0f, 0.0f);
+  ball.userData = 2;
+  const ColliderId id = world.addBody(ball, BodyDesc{});
+  run(200);
+  EXPECT_EQ(only(ContactKind::Collision, ContactPhase::Enter).size(), 1u);
+  EXPECT_TRUE(only(ContactKind::Collision, ContactPhase::Exit).empty());
+  EXPECT_NEAR(world.position(id).y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsWorldTest, FrozenBodyStopsAndIgnoresForceAndGravityUntilReleased) {
+  ColliderDesc box;
+  box.shape = Shape::Box(glm::vec3(0.5f));
+  box.position = glm::vec3(0.0f, 10.0f, 0.0f);
+  BodyDesc body;
+  body.velocity = glm::vec3(3.0f, 0.0f, 0.0f);
+  const ColliderId id = world.addBody(box, body);
+  run(10);
+  world.setConstraints(id, FreezeAll);  // a car held in place while it was moving
+  const glm::vec3 held = world.position(id);
+  for (int i = 0; i < 50; ++i) {
+    world.addForce(id, glm::vec3(100.0f, 0.0f, 0.0f));
+    world.addForce(id, glm::vec3(0.0f, 0.0f, 5.0f), ForceMode::Impulse);
+    world.step(kStep);
+  }
+  EXPECT_EQ(world.position(id), held);
+  EXPECT_EQ(world.velocity(id), glm::vec3(0.0f));
+
+  world.setConstraints(id, FreezePositionY | FreezeRotation);  // slides sideways, never falls
+  for (int i = 0; i < 50; ++i) {
+    world.addForce(id, glm::vec3(100.0f, 0.0f, 0.0f));
+    world.step(kStep);
+  }
+  EXPECT_GT(world.position(id).x, held.x + 1.0f);
+  EXPECT_FLOAT_EQ(world.position(id).y, held.y);
+
+  world.setConstraints(id, ConstraintNone);
+  run(10);
+  EXPECT_LT(world.position(id).y, held.y - 0.1f);
+}
+
+TEST_F(PhysicsWorldTest, VelocityGravityAndKinematicSwitchesApply) {
+  ColliderDesc box;
+  box.shape = Shape::Box(glm::vec3(0.5f));
+  BodyDesc floating;
+  floating.useGravity = false;
+  floating.velocity = glm::vec3(0.0f, 0.0f, 2.0f);
+  const ColliderId id = world.addBody(box, floating);
+  run(50);
+  EXPECT_NEAR(world.position(id).z, 2.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(world.position(id).y, 0.0f);
+
+  world.setKinematic(id, true);  // held where it is, whatever its velocity was
+  run(20);
+  EXPECT_NEAR(world.position(id).z, 2.0f, 1e-3f);
+
+  world.setKinematic(id, false);
+  world.setUseGravity(id, true);
+  world.setVelocity(id, glm::vec3(0.0f));
+  run(50);
+  EXPECT_NEAR(world.position(id).y, -0.5f * 9.81f, 0.2f);
+}
+
+// Boxes on the ray's path: default layer at x=5, ignore-ray-cast at x=10, layer 8 at x=15, a trigger at x=3.
+class RayCastTest : public PhysicsWorldTest {
+ protected:
+  void SetUp() override {
+    add(5.0f, 0, 5, false);
+    add(10.0f, kIgnoreRaycastLayer, 10, false);
+    add(15.0f, 8, 15, false);
+    add(3.0f, 4, 3, true);
+  }
+  ColliderId add(float x, int layer, std::uint64_t user, bool isTrigger) {
+    ColliderDesc d;
+    d.shape = Shape::Box(glm::vec3(0.5f));
+    d.position = glm::vec3(x, 0.0f, 0.0f);
+    d.layer = layer;
+    d.userData = user;
+    d.isTrigger = isTrigger;
+    return world.addCollider(d);
+  }
+};
+
+TEST_F(RayCastTest, ClosestHitHonoursMaskLengthAndTriggers) {
+  struct Case {
+    const char* name;
+    glm::vec3 direction;
+    float length;
+    std::uint32_t mask;
+    TriggerQuery triggers;
+    std::uint64_t expected;  // 0: no hit
+    float distance;
+  };
+  const std::uint32_t noTrigger = kDefaultRaycastMask & ~(1u << 4);
+  const Case cases[] = {
+      {"nearest is the trigger",
+       {1, 0, 0},
+       kDefaultRayLength,
+       kDefaultRaycastMask,
+       TriggerQuery::Hit,
+       3,
+       2.5f},
+      {"triggers skipped", {1, 0, 0}, kDefaultRayLength, kDefaultRaycastMask, TriggerQuery::Ignore, 5, 4.5f},
+      {"length unnormalised", {7, 0, 0}, kDefaultRayLength, noTrigger, TriggerQuery::Hit, 5, 4.5f},
+      {"ignore layer skipped", {1, 0, 0}, 2000.0f, noTrigger & ~1u, TriggerQuery::Hit, 15, 14.5f},
+      {"ignore layer asked for", {1, 0, 0}, 2000.0f, 1u << kIgnoreRaycastLayer, TriggerQuery::Hit, 10, 9.5f},
+      {"too short", {1, 0, 0}, 4.4f, noTrigger, TriggerQuery::Hit, 0, 0.0f},
+      {"just long enough", {1, 0, 0}, 4.6f, noTrigger, TriggerQuery::Hit, 5, 4.5f},
+      {"empty mask", {1, 0, 0}, 2000.0f, 0u, TriggerQuery::Hit, 0, 0.0f},
+      {"wrong way", {-1, 0, 0}, 2000.0f, kAllLayers, TriggerQuery::Hit, 0, 0.0f},
+      {"no direction", {0, 0, 0}, 2000.0f, kAllLayers, TriggerQuery::Hit, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto hit = world.rayCast(glm::vec3(0.0f), c.direction, c.length, c.mask, c.triggers);
+    if (c.expected == 0) {
+      EXPECT_FALSE(hit.has_value());
+      continue;
+    }
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->userData, c.expected);
+    EXPECT_EQ(world.userData(hit->collider), c.expected);
+    EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    EXPECT_NEAR(hit->point.x, c.distance, 1e-3f);
+    EXPECT_NEAR(hit->normal.x, -1.0f, 1e-3f);
+  }
+}
+
+TEST_F(RayCastTest, AllHitsComeNearestFirstOncePerColliderAndSkipDisabledOnes) {
+  auto mesh = std::make_shared<TriangleMesh>();
+  // A fan of triangles the ray crosses through their shared edge at x=7.
+  mesh->vertices = {{7, -1, -1}, {7, 1, -1}, {7, 1, 1}, {7, -1, 1}, {7, 0, 0}};
+  mesh->indices = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 4, 1, 0};
+  ColliderDesc wall;
+  wall.shape = Shape::Mesh(mesh);
+  wall.userData = 7;
+  world.addCollider(wall);
+
+  std::vector<RayHit> hits;
+  world.rayCastAll(glm::vec3(0.0f), glm::vec3(1, 0, 0), 2000.0f, kDefaultRaycastMask, hits);
+  std::vector<std::uint64_t> order;
+  for (const RayHit& h : hits) order.push_back(h.userData);
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{3, 5, 7, 15}));
+  for (std::size_t i = 1; i < hits.size(); ++i) EXPECT_LT(hits[i - 1].distance, hits[i].distance);
+
+  world.setEnabled(world.rayCast(glm::vec3(0.0f), glm::vec3(1, 0, 0))->collider, false);
+  world.rayCastAll(glm::vec3(0.0f), glm::vec3(1, 0, 0), 6.0f, kAllLayers, hits);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].userData, 5u);
+}
+
+TEST_F(PhysicsWorldTest, StaleHandleDoesNotReachTheColliderThatReusedItsSlot) {
+  const ColliderId first = trigger(glm::vec3(0.0f), 1);
+  world.removeCollider(first);
+  const ColliderId second = trigger(glm::vec3(0.0f), 2);
+  EXPECT_EQ(first.index, second.index);
+  EXPECT_FALSE(world.isValid(first));
+  world.setEnabled(first, false);
+  world.removeCollider(first);
+  EXPECT_TRUE(world.isEnabled(second));
+  EXPECT_EQ(world.userData(second), 2u);
+  EXPECT_EQ(world.colliderCount(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, BadShapesAreRejected) {
+  auto broken = std::make_shared<TriangleMesh>();
+  broken->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+  broken->indices = {0, 1, 3};
+  auto good = std::make_shared<TriangleMesh>();
+  good->vertices = broken->vertices;
+  good->indices = {0, 1, 2};
+  struct Case {
+    const char* name;
+    Shape shape;
+    int layer;
+    bool withBody;
+  };
+  const Case cases[] = {
+      {"flat box", Shape::Box(glm::vec3(1.0f, 0.0f, 1.0f)), 0, false},
+      {"no radius", Shape::Sphere(0.0f), 0, false},
+      {"capsule axis", Shape::Capsule(0.5f, 2.0f, 3), 0, false},
+      {"index out of range", Shape::Mesh(broken), 0, false},
+      {"no mesh", Shape::Mesh(nullptr), 0, false},
+      {"mesh with a body", Shape::Mesh(good), 0, true},
+      {"layer 32", Shape::Sphere(1.0f), 32, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColliderDesc d;
+    d.shape = c.shape;
+    d.layer = c.layer;
+    if (c.withBody) {
+      EXPECT_THROW(world.addBody(d, BodyDesc{}), std::invalid_argument);
+    } else {
+      EXPECT_THROW(world.addCollider(d), std::invalid_argument);
+    }
+  }
+  EXPECT_EQ(world.colliderCount(), 0u);
+}
+
+void* CountingBulletAlloc(std::size_t size) {
+  cm::alloc::CountAllocation();
+  return std::malloc(size);
+}
+void BulletFree(void* p) { std::free(p); }
+
+TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
+  btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+  ColliderDesc ground;
+  ground.shape = Shape::Box(glm::vec3(50.0f, 0.5f, 50.0f));
+  ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
+  world.addCollider(ground);
+  for (int i = 0; i < 5; ++i) trigger(glm::vec3(-8.0f + 4.0f * static_cast<float>(i), 1.0f, 0.0f), 100 + i);
+  std::vector<ColliderId> balls;
+  for (int i = 0; i < 10; ++i) {
+    ColliderDesc d;
+    d.shape = Shape::Capsule(0.3f, 1.8f);
+    d.position = glm::vec3(-10.0f + 2.0f * static_cast<float>(i), 1.0f, 0.3f * static_cast<float>(i % 3));
+    BodyDesc b;
+    b.constraints = FreezeRotation;
+    balls.push_back(world.addBody(d, b));
+  }
+  // Capsules walk to and fro through the triggers, so pairs start and end all the time.
+  auto walk = [&](int count) {
+    for (int s = 0; s < count; ++s) {
+      for (std::size_t i = 0; i < balls.size(); ++i) {
+        const float side = ((s / 100) + static_cast<int>(i)) % 2 == 0 ? 4.0f : -4.0f;
+        const glm::vec3 v = world.velocity(balls[i]);
+        world.setVelocity(balls[i], glm::vec3(side, v.y, 0.0f));
+      }
+      world.step(kStep);
+      (void)world.drainEvents();
+    }
+  };
+  walk(400);
+  {
+    // The counter must see an allocation, or a count of zero below would prove nothing.
+    const long probe = cm::alloc::AllocationCount();
+    auto boxed = std::make_unique<int>(1);
+    ASSERT_GT(cm::alloc::AllocationCount(), probe + static_cast<long>(*boxed) - 1);
+  }
+  const long before = cm::alloc::AllocationCount();
+  walk(400);
+  const long allocations = cm::alloc::AllocationCount() - before;
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace
+}  // namespace cm
