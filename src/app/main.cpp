@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
     std::cerr << error << "\n" << cm::Usage();
     return cm::ExitBadInput;
   }
+  if (options->help) {
+    std::cout << cm::Help();
+    return cm::ExitOk;
+  }
   if (!options->headless) {
     // No window front end yet: every run is headless.
     options->headless = true;

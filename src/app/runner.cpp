@@ -1,7 +1,7 @@
 // Headless runs: the game loop at a fixed frame time, scenario steps applied at their moments.
 #include "app/runner.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,39 +13,23 @@
 #include "app/data_paths.h"
 #include "app/inspect.h"
 #include "app/scenario.h"
-#include "flow/ProfileStore.h"
 #include "game/components.h"
 #include "platform/core/component_registry.h"
-#include "platform/host/desktop_host.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
-#include "platform/navigation/navigation_system.h"
 #include "platform/core/process_flags.h"
+#include "platform/host/desktop_host.h"
+#include "platform/navigation/navigation_system.h"
+#include "platform/profile/active_profile.h"
 #include "platform/profile/profile_database.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/setup/engine_components.h"
 #include "platform/ui/ui_canvas.h"
 
 namespace cm {
 namespace {
 
 using Json = nlohmann::json;
-
-bool ParseNumber(const std::string& text, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(text, &used);
-    return used == text.size() && std::isfinite(out);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-template <class I>
-bool ParseWhole(const std::string& text, I& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
 // Fails the run with status 1 (an expectation) or 2 (a step that cannot be carried out).
 struct StepFailure {
@@ -198,92 +182,146 @@ class HeadlessRun {
     return std::nullopt;
   }
 
-  std::optional<StepFailure> expect(const ScenarioStep& step) {
-    const Json& d = step.data;
-    auto fail = [&](const std::string& why) {
-      return StepFailure{ExitExpectationFailed, where(step) + "expectation failed: " + why};
+  // An expectation names its kind by the one member of the table it carries (the scenario parser
+  // makes sure there is exactly one).
+  using Check = std::optional<StepFailure> (HeadlessRun::*)(const ScenarioStep&);
+  struct Expectation {
+    const char* name;
+    Check check;
+  };
+
+  static const std::vector<Expectation>& Expectations() {
+    static const std::vector<Expectation> expectations{
+        {"scene", &HeadlessRun::expectScene},
+        {"profile", &HeadlessRun::expectProfile},
+        {"log", &HeadlessRun::expectLog},
+        {"hostCall", &HeadlessRun::expectHostCall},
+        {"text", &HeadlessRun::expectText},
+        {"flag", &HeadlessRun::expectFlag},
+        {"timeScale", &HeadlessRun::expectTimeScale},
+        {"object", &HeadlessRun::expectObject},
     };
-    if (d.contains("scene")) {
-      const auto want = d["scene"].get<std::string>();
-      if (engine_.scenes().activeName() != want)
-        return fail("scene is \"" + engine_.scenes().activeName() + "\", expected \"" + want + "\"");
-    } else if (d.contains("profile")) {
-      for (const auto& [key, want] : d["profile"].items()) {
-        if (want.is_number_integer()) {
-          const int got = ProfileStore::ReadInt(key);
-          if (got != want.get<int>())
-            return fail("profile \"" + key + "\" is " + std::to_string(got) + ", expected " + want.dump());
-        } else if (want.is_number()) {
-          const float got = ProfileStore::ReadFloat(key);
-          if (std::abs(got - want.get<float>()) > 1e-4f)
-            return fail("profile \"" + key + "\" is " + std::to_string(got) + ", expected " + want.dump());
-        } else if (want.is_string()) {
-          const std::string got = ProfileStore::ReadString(key);
-          if (got != want.get<std::string>())
-            return fail("profile \"" + key + "\" is \"" + got + "\", expected " + want.dump());
-        } else {
-          return StepFailure{ExitBadInput, where(step) + "profile values are numbers or texts"};
-        }
+    return expectations;
+  }
+
+  std::optional<StepFailure> expect(const ScenarioStep& step) {
+    for (const auto& expectation : Expectations())
+      if (step.data.contains(expectation.name)) return (this->*expectation.check)(step);
+    return StepFailure{ExitBadInput, where(step) + "\"expect\" names no check the runner knows"};
+  }
+
+  StepFailure failed(const ScenarioStep& step, const std::string& why) const {
+    return StepFailure{ExitExpectationFailed, where(step) + "expectation failed: " + why};
+  }
+
+  std::optional<StepFailure> expectScene(const ScenarioStep& step) {
+    const auto want = step.data["scene"].get<std::string>();
+    if (engine_.scenes().activeName() != want)
+      return failed(step, "scene is \"" + engine_.scenes().activeName() + "\", expected \"" + want + "\"");
+    return std::nullopt;
+  }
+
+  std::optional<StepFailure> expectProfile(const ScenarioStep& step) {
+    const ProfileDatabase& profile = ActiveProfile::Database();
+    for (const auto& [key, want] : step.data["profile"].items()) {
+      if (want.is_number_integer()) {
+        const int got = profile.readInt(key);
+        if (got != want.get<int>())
+          return failed(step,
+                        "profile \"" + key + "\" is " + std::to_string(got) + ", expected " + want.dump());
+      } else if (want.is_number()) {
+        const float got = profile.readFloat(key);
+        if (std::abs(got - want.get<float>()) > 1e-4f)
+          return failed(step,
+                        "profile \"" + key + "\" is " + std::to_string(got) + ", expected " + want.dump());
+      } else if (want.is_string()) {
+        const std::string got = profile.readString(key);
+        if (got != want.get<std::string>())
+          return failed(step, "profile \"" + key + "\" is \"" + got + "\", expected " + want.dump());
+      } else {
+        return StepFailure{ExitBadInput, where(step) + "profile values are numbers or texts"};
       }
-    } else if (d.contains("log")) {
-      const auto text = d["log"].get<std::string>();
-      const int seen = log_.count(text);
-      if (d.contains("count") ? seen != d["count"].get<int>() : seen == 0)
-        return fail("log line containing \"" + text + "\" written " + std::to_string(seen) + " times");
-    } else if (d.contains("hostCall")) {
-      const auto method = d["hostCall"][0].get<std::string>();
-      std::optional<std::string> argument;
-      if (d["hostCall"][1].is_string()) argument = d["hostCall"][1].get<std::string>();
-      int seen = 0;
-      for (const auto& c : engine_.host().calls())
-        if (c.method == method && c.argument == argument) ++seen;
-      if (d.contains("count") ? seen != d["count"].get<int>() : seen == 0)
-        return fail("host call [" + d["hostCall"][0].dump() + ", " + d["hostCall"][1].dump() + "] made " +
-                    std::to_string(seen) + " times");
-    } else if (d.contains("text")) {
-      const auto path = d["text"].get<std::string>();
-      SceneObject* object = engine_.findByPath(path, false);
-      const auto label = object ? UiTextOf(*object) : std::nullopt;
-      if (!label) return fail("no active text label at " + path);
-      if (!std::regex_match(*label, std::regex(d["matches"].get<std::string>())))
-        return fail(path + " shows \"" + *label + "\", which does not match " + d["matches"].dump());
-    } else if (d.contains("flag")) {
-      const auto name = d["flag"].get<std::string>();
-      const bool want = d["is"].get<bool>();
-      for (const auto& [flagName, flag] : ProcessFlags::All())
-        if (flagName == name) {
-          if (*flag != want) return fail(name + " is " + (*flag ? "true" : "false"));
-          return std::nullopt;
-        }
-      return StepFailure{ExitBadInput, where(step) + "no process-wide flag named \"" + name + "\""};
-    } else if (d.contains("timeScale")) {
-      const float want = d["timeScale"].get<float>();
-      const float got = engine_.time().timeScale;
-      if (std::abs(got - want) > std::abs(want) * 1e-4f)
-        return fail("time scale is " + fmt::format("{}", got) + ", expected " + d["timeScale"].dump());
-    } else if (d.contains("object")) {
-      const auto path = d["object"].get<std::string>();
-      SceneObject* object = engine_.findByPath(path, true);
-      const bool active = object && object->activeInHierarchy();
-      if (d.contains("active") && active != d["active"].get<bool>())
-        return fail(path + (object ? (active ? " is active" : " is inactive") : " does not exist"));
-      if (d.contains("visible")) {
-        // Shown: active, and no canvas group above fades it out completely.
-        const bool visible = active && CanvasGroup::EffectiveAlpha(*object) > 0.0f;
-        if (visible != d["visible"].get<bool>())
-          return fail(path + (visible ? " is visible" : " is not visible"));
+    }
+    return std::nullopt;
+  }
+
+  std::optional<StepFailure> expectLog(const ScenarioStep& step) {
+    const Json& d = step.data;
+    const auto text = d["log"].get<std::string>();
+    const int seen = log_.count(text);
+    if (d.contains("count") ? seen != d["count"].get<int>() : seen == 0)
+      return failed(step, "log line containing \"" + text + "\" written " + std::to_string(seen) + " times");
+    return std::nullopt;
+  }
+
+  std::optional<StepFailure> expectHostCall(const ScenarioStep& step) {
+    const Json& d = step.data;
+    const auto method = d["hostCall"][0].get<std::string>();
+    std::optional<std::string> argument;
+    if (d["hostCall"][1].is_string()) argument = d["hostCall"][1].get<std::string>();
+    int seen = 0;
+    for (const auto& c : engine_.host().calls())
+      if (c.method == method && c.argument == argument) ++seen;
+    if (d.contains("count") ? seen != d["count"].get<int>() : seen == 0)
+      return failed(step, "host call [" + d["hostCall"][0].dump() + ", " + d["hostCall"][1].dump() +
+                              "] made " + std::to_string(seen) + " times");
+    return std::nullopt;
+  }
+
+  std::optional<StepFailure> expectText(const ScenarioStep& step) {
+    const Json& d = step.data;
+    const auto path = d["text"].get<std::string>();
+    SceneObject* object = engine_.findByPath(path, false);
+    const auto label = object ? UiTextOf(*object) : std::nullopt;
+    if (!label) return failed(step, "no active text label at " + path);
+    if (!std::regex_match(*label, std::regex(d["matches"].get<std::string>())))
+      return failed(step, path + " shows \"" + *label + "\", which does not match " + d["matches"].dump());
+    return std::nullopt;
+  }
+
+  std::optional<StepFailure> expectFlag(const ScenarioStep& step) {
+    const auto name = step.data["flag"].get<std::string>();
+    const bool want = step.data["is"].get<bool>();
+    for (const auto& [flagName, flag] : ProcessFlags::All())
+      if (flagName == name) {
+        if (*flag != want) return failed(step, name + " is " + (*flag ? "true" : "false"));
+        return std::nullopt;
       }
-      if ((d.contains("tag") || d.contains("near")) && !object) return fail(path + " does not exist");
-      if (d.contains("tag") && object->tag() != d["tag"].get<std::string>())
-        return fail(path + " is tagged \"" + object->tag() + "\", expected " + d["tag"].dump());
-      if (d.contains("near")) {
-        const auto& n = d["near"];
-        const glm::vec3 want(n[0].get<float>(), n[1].get<float>(), n[2].get<float>());
-        const glm::vec3 at = object->position();
-        if (glm::distance(at, want) > d["within"].get<float>())
-          return fail(path + " is at " + fmt::format("({:.2f}, {:.2f}, {:.2f})", at.x, at.y, at.z) +
-                      ", more than " + d["within"].dump() + " from " + n.dump());
-      }
+    return StepFailure{ExitBadInput, where(step) + "no process-wide flag named \"" + name + "\""};
+  }
+
+  std::optional<StepFailure> expectTimeScale(const ScenarioStep& step) {
+    const float want = step.data["timeScale"].get<float>();
+    const float got = engine_.time().timeScale;
+    if (std::abs(got - want) > std::abs(want) * 1e-4f)
+      return failed(
+          step, "time scale is " + fmt::format("{}", got) + ", expected " + step.data["timeScale"].dump());
+    return std::nullopt;
+  }
+
+  std::optional<StepFailure> expectObject(const ScenarioStep& step) {
+    const Json& d = step.data;
+    const auto path = d["object"].get<std::string>();
+    SceneObject* object = engine_.findByPath(path, true);
+    const bool active = object && object->activeInHierarchy();
+    if (d.contains("active") && active != d["active"].get<bool>())
+      return failed(step, path + (object ? (active ? " is active" : " is inactive") : " does not exist"));
+    if (d.contains("visible")) {
+      // Shown: active, and no canvas group above fades it out completely.
+      const bool visible = active && CanvasGroup::EffectiveAlpha(*object) > 0.0f;
+      if (visible != d["visible"].get<bool>())
+        return failed(step, path + (visible ? " is visible" : " is not visible"));
+    }
+    if ((d.contains("tag") || d.contains("near")) && !object) return failed(step, path + " does not exist");
+    if (d.contains("tag") && object->tag() != d["tag"].get<std::string>())
+      return failed(step, path + " is tagged \"" + object->tag() + "\", expected " + d["tag"].dump());
+    if (d.contains("near")) {
+      const auto& n = d["near"];
+      const glm::vec3 want(n[0].get<float>(), n[1].get<float>(), n[2].get<float>());
+      const glm::vec3 at = object->position();
+      if (glm::distance(at, want) > d["within"].get<float>())
+        return failed(step, path + " is at " + fmt::format("({:.2f}, {:.2f}, {:.2f})", at.x, at.y, at.z) +
+                                ", more than " + d["within"].dump() + " from " + n.dump());
     }
     return std::nullopt;
   }
@@ -343,7 +381,7 @@ class HeadlessRun {
 // Folds the profile's write-ahead log into the file between scenes, never inside a frame's writes.
 class ProfileCheckpoints final : public EngineSystem {
  public:
-  void sceneChanged(Engine&) override { ProfileStore::Checkpoint(); }
+  void sceneChanged(Engine&) override { ActiveProfile::Database().checkpoint(); }
 };
 
 Json StateOf(Engine& engine) {
@@ -355,7 +393,7 @@ Json StateOf(Engine& engine) {
   for (const auto& [name, flag] : ProcessFlags::All()) flags[name] = *flag;
   state["flags"] = flags;
   Json profile = Json::object();
-  for (const auto& entry : ProfileStore::Database().entries())
+  for (const auto& entry : ActiveProfile::Database().entries())
     std::visit([&](const auto& v) { profile[entry.key] = v; }, entry.value);
   state["profile"] = profile;
   Json calls = Json::array();
@@ -373,92 +411,6 @@ bool WriteJsonFile(const std::string& path, const Json& value) {
 }
 
 }  // namespace
-
-std::string Usage() {
-  return "usage: citymissions --headless [--profile FILE] [--scenario FILE] [--seconds S | --frames N]\n"
-         "                    [--dt SECONDS] [--screen WxH] [--seed N] [--host-config FILE] [--log FILE]\n"
-         "                    [--state-out FILE] [--dump-scene FILE] [--scenes DIR] [--quiet]\n";
-}
-
-std::optional<RunOptions> ParseArguments(const std::vector<std::string>& arguments, std::string& error) {
-  RunOptions options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= arguments.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = arguments[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      options.headless = true;
-    } else if (a == "--quiet") {
-      options.quiet = true;
-    } else if (a == "--profile") {
-      if (!value(options.profilePath)) return std::nullopt;
-    } else if (a == "--scenario") {
-      if (!value(options.scenarioPath)) return std::nullopt;
-    } else if (a == "--host-config") {
-      if (!value(options.hostConfigPath)) return std::nullopt;
-    } else if (a == "--log") {
-      if (!value(options.logPath)) return std::nullopt;
-    } else if (a == "--state-out") {
-      if (!value(options.stateOutPath)) return std::nullopt;
-    } else if (a == "--dump-scene") {
-      if (!value(options.dumpScenePath)) return std::nullopt;
-    } else if (a == "--scenes") {
-      if (!value(options.scenesDirectory)) return std::nullopt;
-    } else if (a == "--seconds") {
-      double s = 0;
-      if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, s) || s < 0) {
-        error = "--seconds needs a number >= 0, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      options.seconds = s;
-    } else if (a == "--frames") {
-      long n = 0;
-      if (!value(v)) return std::nullopt;
-      if (!ParseWhole(v, n) || n < 0) {
-        error = "--frames needs a whole number >= 0, not \"" + v + "\"";
-        return std::nullopt;
-      }
-      options.frames = n;
-    } else if (a == "--dt") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, options.dt) || options.dt <= 0 || options.dt > 1) {
-        error = "--dt needs seconds in (0, 1], not \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--seed") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseWhole(v, options.seed)) {
-        error = "--seed needs a whole number, not \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--screen") {
-      if (!value(v)) return std::nullopt;
-      const auto x = v.find('x');
-      if (x == std::string::npos || !ParseWhole(v.substr(0, x), options.screenWidth) ||
-          !ParseWhole(v.substr(x + 1), options.screenHeight) || options.screenWidth < 1 ||
-          options.screenHeight < 1 || options.screenWidth > 16384 || options.screenHeight > 16384) {
-        error = "--screen needs WIDTHxHEIGHT in pixels, not \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else {
-      error = "unknown argument \"" + a + "\"";
-      return std::nullopt;
-    }
-  }
-  if (options.seconds && options.frames) {
-    error = "--seconds and --frames exclude each other";
-    return std::nullopt;
-  }
-  return options;
-}
 
 int RunHeadless(const RunOptions& options, const std::string& programPath) {
   LogCapture capture;
@@ -496,7 +448,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath) {
     engine.screenSize = {options.screenWidth, options.screenHeight};
     const std::string receiver = host->receiver();
     engine.host().install(std::move(host));
-    ProfileStore::Use(
+    ActiveProfile::Use(
         ProfileDatabase::Open(options.profilePath.empty() ? DefaultProfilePath() : options.profilePath));
     try {
       const std::string scenes =
@@ -519,7 +471,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath) {
       if (status == ExitOk) status = ExitBadInput;
     }
   }
-  ProfileStore::Checkpoint();
+  ActiveProfile::Database().checkpoint();
   return status;
 }
 

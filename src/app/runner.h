@@ -1,36 +1,14 @@
 // The headless front end: runs the game loop without a window, driven by a scenario.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "app/options.h"
 
 namespace cm {
 
-struct RunOptions {
-  bool headless = false;
-  std::string profilePath;  // empty: the default file in the user's data folder
-  std::string scenarioPath;
-  std::optional<double> seconds;
-  std::optional<long> frames;
-  double dt = 1.0 / 60.0;
-  int screenWidth = 1280;
-  int screenHeight = 720;
-  std::uint64_t seed = 1;
-  std::string hostConfigPath;
-  std::string logPath;
-  std::string stateOutPath;
-  std::string dumpScenePath;
-  std::string scenesDirectory;  // empty: found from the program's location
-  bool quiet = false;           // no log on stderr
-};
-
 // Exit statuses of a run.
 enum ExitStatus { ExitOk = 0, ExitExpectationFailed = 1, ExitBadInput = 2 };
-
-// Returns the options, or sets error (the message for a bad command line).
-std::optional<RunOptions> ParseArguments(const std::vector<std::string>& arguments, std::string& error);
-std::string Usage();
 
 int RunHeadless(const RunOptions& options, const std::string& programPath);
 

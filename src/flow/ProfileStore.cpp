@@ -3,21 +3,13 @@
 
 #include <utility>
 
+#include "platform/profile/active_profile.h"
+
 namespace cm {
-namespace {
 
-std::unique_ptr<ProfileDatabase>& Installed() {
-  static std::unique_ptr<ProfileDatabase> database = ProfileDatabase::InMemory();
-  return database;
-}
+void ProfileStore::Use(std::unique_ptr<ProfileDatabase> database) { ActiveProfile::Use(std::move(database)); }
 
-}  // namespace
-
-void ProfileStore::Use(std::unique_ptr<ProfileDatabase> database) {
-  Installed() = database ? std::move(database) : ProfileDatabase::InMemory();
-}
-
-ProfileDatabase& ProfileStore::Database() { return *Installed(); }
+ProfileDatabase& ProfileStore::Database() { return ActiveProfile::Database(); }
 
 void ProfileStore::Checkpoint() { Database().checkpoint(); }
 

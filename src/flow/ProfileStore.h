@@ -23,8 +23,8 @@ class ProfileStore {
   static void WriteString(std::string_view key, std::string_view value);
   static void ClearAll();
 
-  // The app installs the opened profile file here; until then (or after Use(nullptr)) the store is
-  // an empty in-memory one. The previous database is closed.
+  // The same slot as ActiveProfile, where the app installs the opened profile file; until then (or
+  // after Use(nullptr)) the store is an empty in-memory one. The previous database is closed.
   static void Use(std::unique_ptr<ProfileDatabase> database);
   static ProfileDatabase& Database();
   // For the engine's safe moments (scene switch, shutdown): folds the write-ahead log into the file.

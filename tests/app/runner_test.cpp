@@ -214,6 +214,29 @@ TEST_F(RunnerTest, ExitStatusesNameTheProblem) {
        1, "tag.jsonl:1: expectation failed: Canvas is tagged \"Untagged\", expected \"Vehicle\""},
       {"--scenario " + file("scale.jsonl", "{\"at\":1,\"do\":\"expect\",\"timeScale\":0.5}\n"), 1,
        "scale.jsonl:1: expectation failed: time scale is 1, expected 0.5"},
+      // Each kind of expectation reaches its own check and fails with its own message.
+      {"--scenario " + file("profile.jsonl", "{\"at\":1,\"do\":\"expect\",\"profile\":{\"Cash\":5}}\n"), 1,
+       "profile.jsonl:1: expectation failed: profile \"Cash\" is 0, expected 5"},
+      {"--scenario " + file("log.jsonl", "{\"at\":1,\"do\":\"expect\",\"log\":\"no such line ever\"}\n"), 1,
+       "log.jsonl:1: expectation failed: log line containing \"no such line ever\" written 0 times"},
+      {"--scenario " +
+           file("call.jsonl", "{\"at\":1,\"do\":\"expect\",\"hostCall\":[\"NoSuchCall\",null]}\n"),
+       1, "call.jsonl:1: expectation failed: host call [\"NoSuchCall\", null] made 0 times"},
+      {"--scenario " +
+           file("text.jsonl", "{\"at\":1,\"do\":\"expect\",\"text\":\"Nowhere\",\"matches\":\"x\"}\n"),
+       1, "text.jsonl:1: expectation failed: no active text label at Nowhere"},
+      {"--scenario " +
+           file("gone.jsonl", "{\"at\":1,\"do\":\"expect\",\"object\":\"Nowhere\",\"active\":true}\n"),
+       1, "gone.jsonl:1: expectation failed: Nowhere does not exist"},
+      // An expectation of no known kind, or of none, is a bad scenario.
+      {"--scenario " + file("kind.jsonl", "{\"at\":1,\"do\":\"expect\",\"sceen\":\"Menu\"}\n"), 2,
+       "kind.jsonl:1: unknown member \"sceen\" for \"expect\""},
+      {"--scenario " + file("none.jsonl", "{\"at\":1,\"do\":\"expect\"}\n"), 2,
+       "none.jsonl:1: \"expect\" needs exactly one of"},
+      // A missing value or a stray word is a bad command line, and the usage line follows the message.
+      {"--scenario", 2, "--scenario needs a value\nusage: citymissions"},
+      {"--quiet extra", 2, "unknown argument \"extra\"\nusage: citymissions"},
+      {"--help", 0, "  --dump-scene FILE"},
   };
   for (const auto& c : cases) {
     auto r = run(c.arguments);

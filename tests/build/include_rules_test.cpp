@@ -52,7 +52,6 @@ std::string PartOf(const std::string& relative, const std::map<std::string, std:
 const std::set<std::string> kPendingMoves = {
     "platform/core/engine.h -> platform/scene/scene_manager.h",
     "platform/core/engine.cpp -> platform/scene/scene_loader.h",
-    "app/runner.cpp -> flow/ProfileStore.h",
 };
 
 bool Allowed(const std::string& from, const std::string& to, const std::string& header,

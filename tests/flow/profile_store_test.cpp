@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/profile/active_profile.h"
+
 namespace cm {
 namespace {
 
@@ -73,6 +75,21 @@ TEST_F(ProfileStoreTest, InstalledFileKeepsEveryWriteForTheNextRun) {
 
   ProfileStore::Use(nullptr);
   fs::remove_all(dir);
+}
+
+// The front end installs and dumps the profile through the engine's slot; the game must see that one.
+TEST_F(ProfileStoreTest, ReadsAndWritesTheProfileTheFrontEndInstalled) {
+  auto installed = ProfileDatabase::InMemory();
+  installed->writeInt("Cash", 700);
+  ProfileDatabase* expected = installed.get();
+  ActiveProfile::Use(std::move(installed));
+  EXPECT_EQ(&ProfileStore::Database(), expected);
+  EXPECT_EQ(ProfileStore::ReadInt("Cash"), 700);
+  ProfileStore::WriteString("LevelName", "Docks");
+  EXPECT_EQ(ActiveProfile::Database().readString("LevelName"), "Docks");
+
+  ProfileStore::Use(nullptr);
+  EXPECT_EQ(ActiveProfile::Database().readInt("Cash"), 0);
 }
 
 }  // namespace

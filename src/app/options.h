@@ -1,0 +1,36 @@
+// Command-line options of the citymissions program: one table gives parsing, defaults and the help text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cm {
+
+struct RunOptions {
+  bool headless = false;
+  std::string profilePath;  // empty: the default file in the user's data folder
+  std::string scenarioPath;
+  std::optional<double> seconds;
+  std::optional<long> frames;
+  double dt = 1.0 / 60.0;
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  std::uint64_t seed = 1;
+  std::string hostConfigPath;
+  std::string logPath;
+  std::string stateOutPath;
+  std::string dumpScenePath;
+  std::string scenesDirectory;  // empty: found from the program's location
+  bool quiet = false;           // no log on stderr
+  bool help = false;            // print the option list instead of running
+};
+
+// Returns the options, or sets error (the message for a bad command line).
+std::optional<RunOptions> ParseArguments(const std::vector<std::string>& arguments, std::string& error);
+// The one-line synopsis of every option, and the full list with what each does.
+std::string Usage();
+std::string Help();
+
+}  // namespace cm

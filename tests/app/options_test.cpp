@@ -1,0 +1,120 @@
+// Command-line parsing: every option lands in its field, and every bad command line says why.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/options.h"
+
+namespace cm {
+namespace {
+
+std::optional<RunOptions> Parse(const std::vector<std::string>& arguments, std::string* error = nullptr) {
+  std::string message;
+  auto options = ParseArguments(arguments, message);
+  if (error) *error = message;
+  return options;
+}
+
+TEST(Options, NoArgumentsGiveTheDefaults) {
+  const auto options = Parse({});
+  ASSERT_TRUE(options);
+  EXPECT_FALSE(options->headless);
+  EXPECT_FALSE(options->quiet);
+  EXPECT_FALSE(options->help);
+  EXPECT_EQ(options->profilePath, "");
+  EXPECT_EQ(options->scenarioPath, "");
+  EXPECT_FALSE(options->seconds);
+  EXPECT_FALSE(options->frames);
+  EXPECT_DOUBLE_EQ(options->dt, 1.0 / 60.0);
+  EXPECT_EQ(options->screenWidth, 1280);
+  EXPECT_EQ(options->screenHeight, 720);
+  EXPECT_EQ(options->seed, 1u);
+  EXPECT_EQ(options->scenesDirectory, "");
+}
+
+TEST(Options, EveryOptionLandsInItsOwnField) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::function<bool(const RunOptions&)> holds;
+  };
+  const std::vector<Case> cases{
+      {{"--headless"}, [](const RunOptions& o) { return o.headless && !o.quiet; }},
+      {{"--quiet"}, [](const RunOptions& o) { return o.quiet && !o.headless; }},
+      {{"--help"}, [](const RunOptions& o) { return o.help; }},
+      {{"--profile", "p.db"}, [](const RunOptions& o) { return o.profilePath == "p.db"; }},
+      {{"--scenario", "s.jsonl"}, [](const RunOptions& o) { return o.scenarioPath == "s.jsonl"; }},
+      {{"--host-config", "h.json"}, [](const RunOptions& o) { return o.hostConfigPath == "h.json"; }},
+      {{"--log", "g.log"}, [](const RunOptions& o) { return o.logPath == "g.log"; }},
+      {{"--state-out", "st.json"}, [](const RunOptions& o) { return o.stateOutPath == "st.json"; }},
+      {{"--dump-scene", "d.json"}, [](const RunOptions& o) { return o.dumpScenePath == "d.json"; }},
+      {{"--scenes", "dir"}, [](const RunOptions& o) { return o.scenesDirectory == "dir"; }},
+      {{"--seconds", "2.5"}, [](const RunOptions& o) { return o.seconds == 2.5 && !o.frames; }},
+      {{"--frames", "0"}, [](const RunOptions& o) { return o.frames == 0L && !o.seconds; }},
+      {{"--dt", "0.02"}, [](const RunOptions& o) { return o.dt == 0.02; }},
+      {{"--dt", "1"}, [](const RunOptions& o) { return o.dt == 1.0; }},
+      {{"--seed", "18446744073709551615"},
+       [](const RunOptions& o) { return o.seed == 18446744073709551615u; }},
+      {{"--screen", "640x480"},
+       [](const RunOptions& o) { return o.screenWidth == 640 && o.screenHeight == 480; }},
+      // A flag takes no value, so the next word is an option of its own.
+      {{"--quiet", "--frames", "3"}, [](const RunOptions& o) { return o.quiet && o.frames == 3L; }},
+      // A value that looks like an option is still the value.
+      {{"--log", "--quiet"}, [](const RunOptions& o) { return o.logPath == "--quiet" && !o.quiet; }},
+      // The last of a repeated option wins.
+      {{"--seed", "4", "--seed", "9"}, [](const RunOptions& o) { return o.seed == 9u; }},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto options = Parse(c.arguments, &error);
+    ASSERT_TRUE(options) << c.arguments.front() << ": " << error;
+    EXPECT_TRUE(c.holds(*options)) << testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(Options, BadCommandLinesSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{"--bogus"}, "unknown argument \"--bogus\""},
+      {{"headless"}, "unknown argument \"headless\""},
+      {{"--help=1"}, "unknown argument \"--help=1\""},
+      {{"--frames", "3", "extra"}, "unknown argument \"extra\""},
+      {{"--scenario"}, "--scenario needs a value"},
+      {{"--quiet", "--seed"}, "--seed needs a value"},
+      {{"--seconds", "-1"}, "--seconds needs a number >= 0, not \"-1\""},
+      {{"--seconds", "inf"}, "--seconds needs a number >= 0, not \"inf\""},
+      {{"--seconds", "2s"}, "--seconds needs a number >= 0, not \"2s\""},
+      {{"--frames", "1.5"}, "--frames needs a whole number >= 0, not \"1.5\""},
+      {{"--frames", "-2"}, "--frames needs a whole number >= 0, not \"-2\""},
+      {{"--dt", "0"}, "--dt needs seconds in (0, 1], not \"0\""},
+      {{"--dt", "1.5"}, "--dt needs seconds in (0, 1], not \"1.5\""},
+      {{"--seed", "-1"}, "--seed needs a whole number, not \"-1\""},
+      {{"--screen", "640"}, "--screen needs WIDTHxHEIGHT in pixels, not \"640\""},
+      {{"--screen", "640x"}, "--screen needs WIDTHxHEIGHT in pixels, not \"640x\""},
+      {{"--screen", "16385x10"}, "--screen needs WIDTHxHEIGHT in pixels, not \"16385x10\""},
+      {{"--seconds", "1", "--frames", "3"}, "--seconds and --frames exclude each other"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.arguments, &error)) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(error, c.error) << testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(Options, UsageAndHelpNameEveryOptionWithItsValue) {
+  const std::string usage = Usage();
+  const std::string help = Help();
+  for (const char* synopsis :
+       {"--headless", "--profile FILE", "--scenario FILE", "--seconds S", "--frames N", "--dt SECONDS",
+        "--screen WxH", "--seed N", "--host-config FILE", "--log FILE", "--state-out FILE",
+        "--dump-scene FILE", "--scenes DIR", "--quiet", "--help"}) {
+    EXPECT_NE(usage.find("[" + std::string(synopsis) + "]"), std::string::npos) << synopsis << "\n" << usage;
+    EXPECT_NE(help.find("\n  " + std::string(synopsis) + " "), std::string::npos) << synopsis << "\n" << help;
+  }
+  EXPECT_EQ(help.rfind(usage, 0), 0u) << help;
+}
+
+}  // namespace
+}  // namespace cm
