@@ -68,8 +68,8 @@ TEST_F(BuildListTest, OverDeepOversizedAndMissingListsAreRefusedKeepingTheOldLis
     } catch (const SceneFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << " gave: " << e.what();
     }
-    ASSERT_EQ(scenes.sceneCount(), 1) << c.what;
-    EXPECT_EQ(scenes.buildList()[0].name, "Kept") << c.what;
+    EXPECT_EQ(scenes.sceneCount(), 1) << c.what;
+    EXPECT_EQ(scenes.indexOf("Kept"), 0) << c.what;
   }
 }
 
