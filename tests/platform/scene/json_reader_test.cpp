@@ -124,6 +124,8 @@ TEST(ReadTextBounded, ReadsAFileAtTheBoundAndRefusesOneByteMoreOrNone) {
   EXPECT_EQ(ParseBoundedFile(path.string(), {.maxDepth = 0}).error, "JSON nests deeper than 0 levels");
   fs::remove(path);
   EXPECT_EQ(ReadTextBounded(path.string(), 100).error, "cannot open the file");
+  // A file with no end is refused at the bound instead of read until memory runs out.
+  EXPECT_EQ(ReadTextBounded("/dev/zero", 1000).error, "larger than the bound of 1000 bytes");
 }
 
 TEST(Member, ReportsPresentAbsentAndWrongType) {
