@@ -1,16 +1,19 @@
 // Scenario parsing: every line is checked up front, so a typo fails before the run starts.
 #include "app/scenario.h"
 
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "platform/scene/json_reader.h"
+
 namespace cm {
 namespace {
 
 constexpr std::size_t maxScenarioBytes = 8u << 20;
+// A step is a flat object with a few short lists; deeper is a mistake, not a step.
+constexpr JsonLimits stepLimits{maxScenarioBytes, 32};
 
 struct KindInfo {
   StepKind kind;
@@ -54,15 +57,9 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
     ++number;
     const std::string where = fileName + ":" + std::to_string(number);
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    nlohmann::json step;
-    try {
-      step = nlohmann::json::parse(line, [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > 32) throw ScenarioError(where + ": nested too deep");
-        return true;
-      });
-    } catch (const nlohmann::json::exception& e) {
-      throw ScenarioError(where + ": not valid JSON: " + e.what());
-    }
+    auto parsed = ParseBounded(line, stepLimits);
+    if (!parsed) throw ScenarioError(where + ": " + parsed.error);
+    nlohmann::json step = std::move(*parsed.value);
     Check(step.is_object(), where, "a step must be a JSON object");
     Check(step.contains("do") && step["do"].is_string(), where, "a step needs \"do\"");
     const auto name = step["do"].get<std::string>();
@@ -182,11 +179,9 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
 }
 
 std::vector<ScenarioStep> LoadScenario(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScenarioError(path + ": cannot open the scenario");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return ParseScenario(buffer.str(), path);
+  auto text = ReadTextBounded(path, maxScenarioBytes);
+  if (!text) throw ScenarioError(path + ": " + text.error);
+  return ParseScenario(*text.value, path);
 }
 
 }  // namespace cm

@@ -1,14 +1,13 @@
 // Desktop stand-in host: config loading and timed answers.
 #include "platform/host/desktop_host.h"
 
-#include "platform/scene/json_reader.h"
 #include "platform/core/log.h"
+#include "platform/scene/json_reader.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -42,16 +41,9 @@ std::string PayloadOf(const nlohmann::json& value, std::string_view key, const s
 
 DesktopHost DesktopHost::FromFile(const std::string& path) {
   const std::string source = fmt::format("desktop host config '{}'", path);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail(source, "cannot open the file");
-  // Read one byte past the bound so an oversized file is refused by the bounded parse.
-  const std::size_t limit = JsonLimits{}.maxBytes + 1;
-  std::string text;
-  char buffer[4096];
-  while (text.size() < limit && file.read(buffer, sizeof buffer).gcount() > 0)
-    text.append(buffer, static_cast<std::size_t>(file.gcount()));
-  if (file.bad()) Fail(source, "cannot read the file");
-  return Parse(text, source);
+  auto text = ReadTextBounded(path, JsonLimits{}.maxBytes);
+  if (!text) Fail(source, text.error);
+  return Parse(*text.value, source);
 }
 
 DesktopHost DesktopHost::FromJson(std::string_view text) { return Parse(text, "desktop host config"); }

@@ -1,9 +1,12 @@
-// Bounded JSON parsing and typed member access.
+// Bounded JSON reading and parsing, and typed member access.
 #include "platform/scene/json_reader.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
+#include <fstream>
+#include <limits>
 
 namespace cm {
 namespace {
@@ -40,6 +43,44 @@ JsonParsed ParseBounded(std::string_view text, const JsonLimits& limits) {
   }
   if (!result.error.empty()) result.value.reset();
   return result;
+}
+
+JsonResult<std::string> ReadTextBounded(const std::string& path, std::size_t maxBytes) {
+  JsonResult<std::string> result;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    result.error = "cannot open the file";
+    return result;
+  }
+  // One byte past the bound tells an oversized file from one exactly at it.
+  const std::size_t readLimit = maxBytes < std::numeric_limits<std::size_t>::max() ? maxBytes + 1 : maxBytes;
+  std::string text;
+  char buffer[4096];
+  while (text.size() < readLimit) {
+    const std::size_t want = std::min(sizeof buffer, readLimit - text.size());
+    file.read(buffer, static_cast<std::streamsize>(want));
+    const auto got = file.gcount();
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (file.bad()) {
+    result.error = "cannot read the file";
+  } else if (text.size() > maxBytes) {
+    result.error = fmt::format("larger than the bound of {} bytes", maxBytes);
+  } else {
+    result.value = std::move(text);
+  }
+  return result;
+}
+
+JsonParsed ParseBoundedFile(const std::string& path, const JsonLimits& limits) {
+  auto text = ReadTextBounded(path, limits.maxBytes);
+  if (!text) {
+    JsonParsed result;
+    result.error = std::move(text.error);
+    return result;
+  }
+  return ParseBounded(*text.value, limits);
 }
 
 namespace {

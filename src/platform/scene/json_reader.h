@@ -35,6 +35,14 @@ using JsonParsed = JsonResult<nlohmann::json>;
 // is built.
 [[nodiscard]] JsonParsed ParseBounded(std::string_view text, const JsonLimits& limits = {});
 
+// The whole file, or an error ("cannot open the file", "larger than the bound of N bytes"). Reads at
+// most maxBytes + 1 bytes, so an oversized file costs no more than the bound to refuse. Never throws
+// except on exhausted memory.
+[[nodiscard]] JsonResult<std::string> ReadTextBounded(const std::string& path, std::size_t maxBytes);
+// ReadTextBounded under limits.maxBytes, then ParseBounded. The error does not name the file; callers
+// prefix it with the name they show.
+[[nodiscard]] JsonParsed ParseBoundedFile(const std::string& path, const JsonLimits& limits = {});
+
 enum class MemberStatus { Present, Absent, WrongType };
 
 template <class T>

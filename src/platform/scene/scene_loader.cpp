@@ -2,41 +2,46 @@
 #include "platform/scene/scene_loader.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/scene/json_reader.h"
 
 namespace cm {
 namespace {
 
-constexpr int maxJsonDepth = 128;
+std::string ReadFileBounded(const std::string& path, std::size_t maxBytes) {
+  auto text = ReadTextBounded(path, maxBytes);
+  if (!text) throw SceneFileError(path + ": " + text.error);
+  return std::move(*text.value);
+}
 
-Json ParseBoundedJson(const std::string& text, const std::string& file) {
-  try {
-    return Json::parse(text, [&](int depth, Json::parse_event_t, Json&) {
-      if (depth > maxJsonDepth)
-        throw SceneFileError(file + ": nested deeper than " + std::to_string(maxJsonDepth));
-      return true;
-    });
-  } catch (const Json::exception& e) {
-    throw SceneFileError(file + ": not valid JSON: " + e.what());
+// Checked on the parsed text so the caller's bound holds before anything is built.
+void CheckObjectDepth(const Json& list, const std::string& file, const std::string& parentPath, int depth,
+                      int maxDepth) {
+  if (!list.is_array()) return;
+  for (const auto& entry : list) {
+    if (!entry.is_object()) continue;
+    const auto name = entry.find("name");
+    const std::string path =
+        parentPath + (name != entry.end() && name->is_string() ? name->get<std::string>() : std::string("?"));
+    if (depth > maxDepth) throw SceneFileError(file + ": object \"" + path + "\": nested too deep");
+    if (const auto children = entry.find("children"); children != entry.end())
+      CheckObjectDepth(*children, file, path + "/", depth + 1, maxDepth);
   }
 }
 
-std::string ReadFileBounded(const std::string& path, std::size_t maxBytes) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) throw SceneFileError(path + ": cannot open the scene file");
-  if (size > maxBytes) throw SceneFileError(path + ": larger than " + std::to_string(maxBytes) + " bytes");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneFileError(path + ": cannot open the scene file");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+Json ParseSceneDocument(const std::string& text, const std::string& file, const SceneLimits& limits) {
+  auto parsed = ParseBounded(text, {limits.maxFileBytes, limits.maxJsonDepth});
+  if (!parsed) throw SceneFileError(file + ": " + parsed.error);
+  const Json& root = *parsed.value;
+  if (root.is_object())
+    for (const char* list : {"objects", "templates"})
+      if (const auto found = root.find(list); found != root.end())
+        CheckObjectDepth(*found, file, "", 0, limits.maxObjectDepth);
+  return std::move(*parsed.value);
 }
 
 const std::set<std::string> objectKeys = {"id",       "name",     "tag",   "layer",      "active",
@@ -46,7 +51,7 @@ void Load(SceneData& data, const std::string& text, const std::string& file, con
           int depth, std::vector<std::string>& stack) {
   if (depth > limits.maxIncludeDepth) throw SceneFileError(file + ": includes nested too deep");
   if (text.size() > limits.maxFileBytes) throw SceneFileError(file + ": file too large");
-  auto doc = std::make_shared<const Json>(ParseBoundedJson(text, file));
+  auto doc = std::make_shared<const Json>(ParseSceneDocument(text, file, limits));
   data.documents.push_back(doc);
   const Json& root = *doc;
   if (!root.is_object()) throw SceneFileError(file + ": expected an object at the top");

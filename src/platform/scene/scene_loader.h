@@ -27,9 +27,10 @@ class SceneFileError : public std::runtime_error {
 
 // Bounds on scene data, which comes from disk and is treated as outside input.
 struct SceneLimits {
-  std::size_t maxFileBytes = 16u << 20;
-  int maxIncludeDepth = 8;
-  int maxObjectDepth = 64;
+  std::size_t maxFileBytes = 16u << 20;  // bytes of one file; a longer one is refused before parsing
+  int maxIncludeDepth = 8;               // files below the first one
+  int maxObjectDepth = 64;               // children below a top-level object or template
+  int maxJsonDepth = 128;                // nested arrays and objects in one file, the outermost counts as 1
 };
 
 // One object entry with the file it came from.

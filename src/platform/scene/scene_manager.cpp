@@ -3,24 +3,23 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/scene/json_reader.h"
 #include "platform/scene/scene_loader.h"
 
 namespace cm {
+namespace {
+
+// A build list names a few dozen scenes, three levels deep; anything far past that is not one.
+constexpr JsonLimits buildListLimits{std::size_t{1} << 20, 8};
+
+}  // namespace
 
 void SceneManager::loadBuildList(const std::string& buildFile) {
-  std::ifstream in(buildFile);
-  if (!in) throw SceneFileError(buildFile + ": cannot open the build list");
-  nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    throw SceneFileError(buildFile + ": not valid JSON: " + e.what());
-  }
+  auto parsed = ParseBoundedFile(buildFile, buildListLimits);
+  if (!parsed) throw SceneFileError(buildFile + ": " + parsed.error);
+  const nlohmann::json& root = *parsed.value;
   if (!root.is_object() || !root.contains("scenes") || !root["scenes"].is_array())
     throw SceneFileError(buildFile + ": expected an object with a \"scenes\" list");
   auto dir = std::filesystem::path(buildFile).parent_path();

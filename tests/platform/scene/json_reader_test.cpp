@@ -1,6 +1,9 @@
 // Bounded JSON: refusal of bad text without throwing, typed member access and strict record mapping.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -108,6 +111,21 @@ TEST(ParseBounded, SizeBoundIsExactAndCheckedBeforeParsing) {
   EXPECT_NE(over.error.find("bound"), std::string::npos) << over.error;
   // Over the bound even though it would not parse: the size decides first.
   EXPECT_NE(ParseBounded(std::string(11, '{'), limits).error.find("bound"), std::string::npos);
+}
+
+TEST(ReadTextBounded, ReadsAFileAtTheBoundAndRefusesOneByteMoreOrNone) {
+  namespace fs = std::filesystem;
+  const auto path = fs::temp_directory_path() / ("cm_read_bounded_" + std::to_string(::getpid()));
+  std::ofstream(path, std::ios::binary) << "[1,2,3]";
+  auto exact = ParseBoundedFile(path.string(), {.maxBytes = 7});
+  ASSERT_TRUE(exact) << exact.error;
+  EXPECT_EQ(exact.value->size(), 3u);
+  EXPECT_EQ(ParseBoundedFile(path.string(), {.maxBytes = 6}).error, "larger than the bound of 6 bytes");
+  EXPECT_EQ(ParseBoundedFile(path.string(), {.maxDepth = 0}).error, "JSON nests deeper than 0 levels");
+  fs::remove(path);
+  EXPECT_EQ(ReadTextBounded(path.string(), 100).error, "cannot open the file");
+  // A file with no end is refused at the bound instead of read until memory runs out.
+  EXPECT_EQ(ReadTextBounded("/dev/zero", 1000).error, "larger than the bound of 1000 bytes");
 }
 
 TEST(Member, ReportsPresentAbsentAndWrongType) {

@@ -1,5 +1,9 @@
 // Scene files: fields and references loaded through the field tables; bad data rejected whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
@@ -122,6 +126,41 @@ TEST_F(SceneLoaderTest, BadDataNamesFileObjectAndFieldAndLoadsNothing) {
 TEST_F(SceneLoaderTest, DeepNestingIsRefusedWithoutCrashing) {
   std::string deep(100000, '[');
   EXPECT_THROW(engine.loadAdditiveText(R"({"objects":)" + deep, "deep.json"), SceneFileError);
+}
+
+TEST(SceneLimits, EveryLimitTheCallerPassesIsHonoured) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("cm_scene_limits_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "root.json") << R"({"include":["child.json"]})";
+  // Object depth 2 (A/B/C), JSON depth 7.
+  std::ofstream(dir / "child.json")
+      << R"({"objects":[{"name":"A","children":[{"name":"B","children":[{"name":"C"}]}]}]})";
+  const std::string root = (dir / "root.json").string();
+  ASSERT_EQ(ParseSceneFile(root).objects.size(), 1u);
+
+  struct Case {
+    const char* what;
+    SceneLimits limits;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"file bytes", {.maxFileBytes = 20}, "root.json: larger than the bound of 20 bytes"},
+      {"include depth", {.maxIncludeDepth = 0}, "child.json: includes nested too deep"},
+      {"object depth", {.maxObjectDepth = 1}, "child.json: object \"A/B/C\": nested too deep"},
+      {"JSON depth", {.maxJsonDepth = 6}, "child.json: JSON nests deeper than 6 levels"},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)ParseSceneFile(root, c.limits);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const SceneFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << " gave: " << e.what();
+    }
+  }
+  // At the bound is still inside it.
+  EXPECT_EQ(ParseSceneFile(root, {.maxObjectDepth = 2, .maxJsonDepth = 7}).objects.size(), 1u);
+  fs::remove_all(dir);
 }
 
 TEST_F(SceneLoaderTest, TemplateCopiesAreFreshAndInnerReferencesPointIntoTheCopy) {
