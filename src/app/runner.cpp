@@ -24,6 +24,7 @@
 #include "platform/core/process_flags.h"
 #include "platform/profile/profile_database.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/scene/scene_system.h"
 #include "platform/ui/ui_canvas.h"
 
 namespace cm {
@@ -205,8 +206,8 @@ class HeadlessRun {
     };
     if (d.contains("scene")) {
       const auto want = d["scene"].get<std::string>();
-      if (engine_.scenes().activeName() != want)
-        return fail("scene is \"" + engine_.scenes().activeName() + "\", expected \"" + want + "\"");
+      if (SceneSystem::Of(engine_).activeName() != want)
+        return fail("scene is \"" + SceneSystem::Of(engine_).activeName() + "\", expected \"" + want + "\"");
     } else if (d.contains("profile")) {
       for (const auto& [key, want] : d["profile"].items()) {
         if (want.is_number_integer()) {
@@ -348,8 +349,8 @@ class ProfileCheckpoints final : public EngineSystem {
 
 Json StateOf(Engine& engine) {
   Json state = Json::object();
-  state["scene"] = engine.scenes().activeName();
-  state["buildIndex"] = engine.scenes().activeIndex();
+  state["scene"] = SceneSystem::Of(engine).activeName();
+  state["buildIndex"] = SceneSystem::Of(engine).activeIndex();
   state["timeScale"] = engine.time().timeScale;
   Json flags = Json::object();
   for (const auto& [name, flag] : ProcessFlags::All()) flags[name] = *flag;
@@ -501,8 +502,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath) {
     try {
       const std::string scenes =
           options.scenesDirectory.empty() ? FindScenesDirectory(programPath) : options.scenesDirectory;
-      engine.scenes().loadBuildList(scenes + "/build.json");
-      engine.switchScene(0);
+      SceneSystem::Of(engine).loadBuildList(scenes + "/build.json");
+      SceneSystem::Of(engine).switchScene(0);
       HeadlessRun run(options, engine, std::move(steps), receiver, capture);
       status = run.run();
     } catch (const SceneFileError& e) {

@@ -50,8 +50,6 @@ std::string PartOf(const std::string& relative, const std::map<std::string, std:
 
 // Known wrong-way includes still being moved out; this list only shrinks.
 const std::set<std::string> kPendingMoves = {
-    "platform/core/engine.h -> platform/scene/scene_manager.h",
-    "platform/core/engine.cpp -> platform/scene/scene_loader.h",
     "app/runner.cpp -> flow/ProfileStore.h",
 };
 

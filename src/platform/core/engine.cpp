@@ -1,11 +1,10 @@
-// The frame loop, object bookkeeping, deferred removal and scene switches.
+// The frame loop, object bookkeeping and deferred removal.
 #include "platform/core/engine.h"
 
 #include <algorithm>
 
 #include "platform/core/component_registry.h"
 #include "platform/core/log.h"
-#include "platform/scene/scene_loader.h"
 
 namespace cm {
 namespace {
@@ -91,25 +90,22 @@ void Engine::destroy(Component& component) {
 
 SceneObject* Engine::instantiate(const TemplateRef& templateRef, const glm::vec3& position,
                                  const glm::quat& rotation, SceneObject* parent) {
-  const TemplateData* data = templateRef.data();
-  if (!data) return nullptr;
-  try {
-    return InstantiateTemplate(*this, *data, parent, &position, &rotation);
-  } catch (const std::exception& e) {
-    Log::Write(std::string("Cannot copy template: ") + e.what());
-    return nullptr;
-  }
+  return copyTemplate(templateRef, parent, &position, &rotation);
 }
 
 SceneObject* Engine::instantiate(const TemplateRef& templateRef, SceneObject* parent) {
+  return copyTemplate(templateRef, parent, nullptr, nullptr);
+}
+
+SceneObject* Engine::copyTemplate(const TemplateRef& templateRef, SceneObject* parent,
+                                  const glm::vec3* position, const glm::quat* rotation) {
   const TemplateData* data = templateRef.data();
   if (!data) return nullptr;
-  try {
-    return InstantiateTemplate(*this, *data, parent, nullptr, nullptr);
-  } catch (const std::exception& e) {
-    Log::Write(std::string("Cannot copy template: ") + e.what());
+  if (!sceneService_) {
+    Log::Write("Cannot copy template " + data->id + ": no scene system");
     return nullptr;
   }
+  return sceneService_->instantiate(*data, parent, position, rotation);
 }
 
 SceneObject* Engine::find(std::string_view nameOrPath) const {
@@ -183,7 +179,7 @@ void Engine::frame(float realDeltaTime) {
   for (auto& s : systems_) s->afterFrame(*this);
   // 5. Deferred removals, then a pending scene switch.
   processRemovals();
-  if (auto next = scenes_.advance()) switchScene(*next);
+  if (sceneService_) sceneService_->applyPendingSwitch();
   // 6. Input that "went down" lasts one frame.
   input_.endFrame();
   ++time_.frameCount;
@@ -309,18 +305,7 @@ void Engine::removeNow(SceneObject& object) {
   std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return o.get() == &object; });
 }
 
-void Engine::switchScene(int buildIndex) {
-  const auto& list = scenes_.buildList();
-  if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
-    Log::Write("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
-    return;
-  }
-  // Parse and build first: a bad file leaves the running scene as it was.
-  SceneData data = ParseSceneFile(list[static_cast<std::size_t>(buildIndex)].file);
-  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
-  builder.build(data.objects, nullptr);
-  builder.checkTemplates();
-
+void Engine::replaceScene(const std::function<void()>& bringIn) {
   std::vector<SceneObject*> leaving;
   for (auto& o : objects_)
     if (!o->parent_ && !o->survivesSceneChange_) leaving.push_back(o.get());
@@ -328,29 +313,8 @@ void Engine::switchScene(int buildIndex) {
   removals_.clear();
   timedRemovals_.clear();
   fixedAccumulator_ = 0.0;
-  scenes_.switched(buildIndex);
-  Log::Write("Scene \"" + list[static_cast<std::size_t>(buildIndex)].name + "\" loaded (build index " +
-             std::to_string(buildIndex) + ")");
-  builder.commit();
+  bringIn();
   for (auto& s : systems_) s->sceneChanged(*this);
-}
-
-std::vector<SceneObject*> Engine::loadAdditive(const std::string& file) {
-  SceneData data = ParseSceneFile(file);
-  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
-  auto roots = builder.build(data.objects, nullptr);
-  builder.checkTemplates();
-  builder.commit();
-  return roots;
-}
-
-std::vector<SceneObject*> Engine::loadAdditiveText(const std::string& text, const std::string& fileName) {
-  SceneData data = ParseSceneText(text, fileName);
-  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
-  auto roots = builder.build(data.objects, nullptr);
-  builder.checkTemplates();
-  builder.commit();
-  return roots;
 }
 
 void Engine::deliverMessage(std::string_view objectName, std::string_view method, const Value& argument) {
