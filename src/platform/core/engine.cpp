@@ -4,21 +4,12 @@
 #include <algorithm>
 
 #include "platform/core/component_registry.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 
 namespace cm {
 namespace {
 Engine* current = nullptr;
-
-// A fault in one component's hook is logged and the frame goes on: the player never sees a crash.
-template <class F>
-void Guarded(Component& c, const char* hook, F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    Log::Write("Error in " + c.typeName() + " of " + c.object().path() + " during " + hook + ": " + e.what());
-  }
-}
 constexpr int maxFixedStepsPerFrame = 64;
 }  // namespace
 
@@ -277,9 +268,9 @@ void Engine::removeComponentNow(Component& component) {
   SceneObject& owner = *component.object_;
   if (component.enabledCalled_) {
     component.enabledCalled_ = false;
-    component.onDisable();
+    Guarded(component, "onDisable", [&] { component.onDisable(); });
   }
-  if (component.awoken_) component.onDestroy();
+  if (component.awoken_) Guarded(component, "onDestroy", [&] { component.onDestroy(); });
   std::erase_if(owner.components_,
                 [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }
@@ -293,11 +284,11 @@ void Engine::removeNow(SceneObject& object) {
     c->destroyed_ = true;
     if (c->enabledCalled_) {
       c->enabledCalled_ = false;
-      c->onDisable();
+      Guarded(*c, "onDisable", [&] { c->onDisable(); });
     }
   }
   for (auto& c : object.components_)
-    if (c->awoken_) c->onDestroy();
+    if (c->awoken_) Guarded(*c, "onDestroy", [&] { c->onDestroy(); });
   if (object.parent_) std::erase(object.parent_->children_, &object);
   object.parent_ = nullptr;
   for (auto* child : object.children_) child->parent_ = nullptr;

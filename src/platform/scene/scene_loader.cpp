@@ -8,6 +8,7 @@
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/scene_object.h"
 
 namespace cm {
@@ -308,7 +309,7 @@ void SceneBuilder::commit() {
     for (auto& c : o->components_) {
       if (c->awoken_ || c->destroyed_) continue;
       c->awoken_ = true;
-      c->awake();
+      Guarded(*c, "awake", [&] { c->awake(); });
     }
   }
   for (auto* o : all) {
@@ -316,7 +317,7 @@ void SceneBuilder::commit() {
     for (auto& c : o->components_) {
       if (c->destroyed_ || !c->enabled_ || c->enabledCalled_) continue;
       c->enabledCalled_ = true;
-      c->onEnable();
+      Guarded(*c, "onEnable", [&] { c->onEnable(); });
     }
   }
 }
