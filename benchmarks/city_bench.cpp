@@ -10,6 +10,7 @@
 #include "platform/profile/profile_database.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
+#include "platform/scene/scene_system.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ void BM_CityFrame40Cars(benchmark::State& state) {
   ProfileStore::Use(ProfileDatabase::InMemory());
   Engine engine;
   InstallEngineSystems(engine);
-  engine.scenes().loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-  engine.switchScene(3);
+  SceneSystem::Of(engine).loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+  SceneSystem::Of(engine).switchScene(3);
   engine.frame(kFrame);
   TrafficManager* traffic = TrafficManager::manager.get();
   if (!traffic) {

@@ -23,6 +23,7 @@
 #include "platform/profile/active_profile.h"
 #include "platform/profile/profile_database.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/scene/scene_system.h"
 #include "platform/setup/engine_components.h"
 #include "platform/ui/ui_canvas.h"
 
@@ -216,8 +217,8 @@ class HeadlessRun {
 
   std::optional<StepFailure> expectScene(const ScenarioStep& step) {
     const auto want = step.data["scene"].get<std::string>();
-    if (engine_.scenes().activeName() != want)
-      return failed(step, "scene is \"" + engine_.scenes().activeName() + "\", expected \"" + want + "\"");
+    if (SceneSystem::Of(engine_).activeName() != want)
+      return failed(step, "scene is \"" + SceneSystem::Of(engine_).activeName() + "\", expected \"" + want + "\"");
     return std::nullopt;
   }
 
@@ -386,8 +387,8 @@ class ProfileCheckpoints final : public EngineSystem {
 
 Json StateOf(Engine& engine) {
   Json state = Json::object();
-  state["scene"] = engine.scenes().activeName();
-  state["buildIndex"] = engine.scenes().activeIndex();
+  state["scene"] = SceneSystem::Of(engine).activeName();
+  state["buildIndex"] = SceneSystem::Of(engine).activeIndex();
   state["timeScale"] = engine.time().timeScale;
   Json flags = Json::object();
   for (const auto& [name, flag] : ProcessFlags::All()) flags[name] = *flag;
@@ -453,8 +454,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath) {
     try {
       const std::string scenes =
           options.scenesDirectory.empty() ? FindScenesDirectory(programPath) : options.scenesDirectory;
-      engine.scenes().loadBuildList(scenes + "/build.json");
-      engine.switchScene(0);
+      SceneSystem::Of(engine).loadBuildList(scenes + "/build.json");
+      SceneSystem::Of(engine).switchScene(0);
       HeadlessRun run(options, engine, std::move(steps), receiver, capture);
       status = run.run();
     } catch (const SceneFileError& e) {

@@ -7,6 +7,7 @@
 #include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/scene/scene_system.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
 
@@ -88,7 +89,7 @@ void GameManager::levelClearedSequence() {
   if (LevelClearedOnce) {
     ProfileStore::WriteInt("Cash", ProfileStore::ReadInt("Cash") + 200);
     // Mission k sits at build index k + 3, so this is the next mission's index.
-    const int next = engine().scenes().activeIndex() - 2;
+    const int next = SceneSystem::Of(engine()).activeIndex() - 2;
     if (ProfileStore::ReadInt("LevelsCleared") < next) ProfileStore::WriteInt("LevelsCleared", next);
     ProfileStore::WriteInt("LevelScore", ProfileStore::ReadInt("LevelScore") + 100);
     ProfileStore::WriteInt("adss_clear", 1);

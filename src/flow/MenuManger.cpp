@@ -5,6 +5,7 @@
 #include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/scene/scene_system.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
 
@@ -102,11 +103,11 @@ void MenuManger::StartMission() {
 
 void MenuManger::LoadLevel() {
   if (Menu* loading = Loading.get()) loading->setIsOpen(true);
-  async2 = engine().scenes().loadSceneAsync(ProfileStore::ReadInt("MissionSelected") + 3);
+  async2 = SceneSystem::Of(engine()).loadSceneAsync(ProfileStore::ReadInt("MissionSelected") + 3);
 }
 
 void MenuManger::WeaponStore() {
-  engine().scenes().loadScene("WeaponStore");
+  SceneSystem::Of(engine()).loadScene("WeaponStore");
   ClientIdeSystem::Control(ClientIde::Native, "102");
   ClientIdeSystem::Control(ClientIde::Interstitial, true);
 }

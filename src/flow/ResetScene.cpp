@@ -4,6 +4,7 @@
 #include "platform/physics/collider.h"
 
 #include "platform/core/engine.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 
@@ -12,7 +13,7 @@ void ResetScene::Describe(TypeBuilder<ResetScene>&) {}
 void ResetScene::onTriggerEnter(Collider& other) { Enter(other.object()); }
 
 void ResetScene::Enter(SceneObject& other) {
-  if (other.compareTag("Player")) engine().scenes().loadScene(0);
+  if (other.compareTag("Player")) SceneSystem::Of(engine()).loadScene(0);
 }
 
 }  // namespace cm

@@ -2,6 +2,7 @@
 #include "flow/SplashScene.h"
 
 #include "platform/core/engine.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 
@@ -9,7 +10,7 @@ void SplashScene::Describe(TypeBuilder<SplashScene>& t) { t.operation("LoadScene
 
 void SplashScene::LoadScene() {
   schedule("LoadScene", 3.0f, [this] {
-    SceneManager& scenes = engine().scenes();
+    SceneSystem& scenes = SceneSystem::Of(engine());
     scenes.loadSceneAsync(scenes.activeIndex() + 1);
   });
 }

@@ -2,6 +2,7 @@
 #include "flow/TaptoContinue.h"
 
 #include "platform/core/engine.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 
@@ -14,7 +15,7 @@ void TaptoContinue::Describe(TypeBuilder<TaptoContinue>& t) {
 void TaptoContinue::start() { invoke("LoadMenu", 5.0f); }
 
 void TaptoContinue::LoadMenu() {
-  SceneManager& scenes = engine().scenes();
+  SceneSystem& scenes = SceneSystem::Of(engine());
   async1 = scenes.loadSceneAsync(scenes.activeIndex() + 1);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/scene/scene_system.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
 
@@ -103,16 +104,18 @@ void gamplaymanager::Mainmenu(Menu* current_menu) {
 }
 
 void gamplaymanager::loadlevel() {
-  async1 = engine().scenes().loadSceneAsync(engine().scenes().activeIndex());
+  SceneSystem& scenes = SceneSystem::Of(engine());
+  async1 = scenes.loadSceneAsync(scenes.activeIndex());
 }
 
 void gamplaymanager::loadnextlevel() {
-  async1 = engine().scenes().loadSceneAsync(engine().scenes().activeIndex() + 1);
+  SceneSystem& scenes = SceneSystem::Of(engine());
+  async1 = scenes.loadSceneAsync(scenes.activeIndex() + 1);
 }
 
 void gamplaymanager::levelMenu() {
   Log::Write("LevelMenu");
-  async1 = engine().scenes().loadSceneAsync("Menu");
+  async1 = SceneSystem::Of(engine()).loadSceneAsync("Menu");
 }
 
 void gamplaymanager::ShowMenu(Menu* menu) {

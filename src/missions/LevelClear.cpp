@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 
@@ -31,7 +32,7 @@ void LevelClear::StayTagged(const std::string& tag) {
 }
 
 void LevelClear::Stay(SceneObject& other) {
-  const std::string& scene = engine().scenes().activeName();
+  const std::string& scene = SceneSystem::Of(engine()).activeName();
   if (other.compareTag("Player")) {
     if (scene == "Level9")
       if (SceneObject* b = boss.get())

@@ -4,6 +4,7 @@
 #include "flow/ProfileStore.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
+#include "platform/scene/scene_system.h"
 #include "publisher/CanvasFit.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
@@ -22,18 +23,18 @@ void NuvikPrivacyPolicy::start() {
   if (SceneObject* v = view.get()) v->setActive(false);
   if (CanvasScaler* scaler = object().getComponent<CanvasScaler>())
     FitCanvasToScreen(*scaler, engine().screenSize);
-  engine().scenes().loadScene(1);
+  SceneSystem::Of(engine()).loadScene(1);
 }
 
 void NuvikPrivacyPolicy::showPP() { ClientIdeSystem::Control(ClientIde::Yscl); }
 
 void NuvikPrivacyPolicy::onEnter() {
   ProfileStore::WriteString("Agree to the privacy policy", "Agreed");
-  engine().scenes().loadScene(1);
+  SceneSystem::Of(engine()).loadScene(1);
 }
 
 void NuvikPrivacyPolicy::onExit() { ClientIdeSystem::Control(ClientIde::Quit); }
 
-void NuvikPrivacyPolicy::openGame() { engine().scenes().loadScene(1); }
+void NuvikPrivacyPolicy::openGame() { SceneSystem::Of(engine()).loadScene(1); }
 
 }  // namespace cm

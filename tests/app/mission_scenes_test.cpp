@@ -17,6 +17,7 @@
 #include "platform/profile/profile_database.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
+#include "platform/scene/scene_system.h"
 #include "vehicles/BikeComponents.h"
 #include "vehicles/CarComponents.h"
 
@@ -33,8 +34,8 @@ class MissionScenesTest : public ::testing::Test {
   std::unique_ptr<Engine> boot(int buildIndex) {
     auto engine = std::make_unique<Engine>();
     InstallEngineSystems(*engine);
-    engine->scenes().loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    engine->switchScene(buildIndex);
+    SceneSystem::Of(*engine).loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+    SceneSystem::Of(*engine).switchScene(buildIndex);
     frames(*engine, 30);
     return engine;
   }
@@ -62,7 +63,7 @@ TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
     SCOPED_TRACE("build index " + std::to_string(index));
     // Pause from the HUD button and resume from the pause panel.
     auto engine = boot(index);
-    const std::string scene = engine->scenes().activeName();
+    const std::string scene = SceneSystem::Of(*engine).activeName();
     EXPECT_EQ(engine->findObjectOfType<Timer>() != nullptr, timed.count(scene) == 1);
     EXPECT_TRUE(std::regex_match(engine->find("Canvas/HUD/Clock")->getComponent<Text>()->text,
                                  std::regex("[0-9]{2}:[0-9]{2}")));
@@ -90,7 +91,7 @@ TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
     EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), index - 2);
     tap(*engine, "Panels/LevelClearedPanel/NextButton");
     frames(*engine, 60 + 20);
-    EXPECT_EQ(engine->scenes().activeIndex(), index + 1);
+    EXPECT_EQ(SceneSystem::Of(*engine).activeIndex(), index + 1);
   }
 }
 

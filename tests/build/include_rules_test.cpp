@@ -48,12 +48,6 @@ std::string PartOf(const std::string& relative, const std::map<std::string, std:
   return "unknown:" + relative;
 }
 
-// Known wrong-way includes still being moved out; this list only shrinks.
-const std::set<std::string> kPendingMoves = {
-    "platform/core/engine.h -> platform/scene/scene_manager.h",
-    "platform/core/engine.cpp -> platform/scene/scene_loader.h",
-};
-
 bool Allowed(const std::string& from, const std::string& to, const std::string& header,
              const std::map<std::string, std::set<std::string>>& rules) {
   if (from.rfind("platform/", 0) == 0) return rules.at(from).count(to) > 0;
@@ -99,7 +93,7 @@ TEST(IncludeRules, EveryIncludeInSrcPointsAlongAnAllowedArrow) {
       ++checked;
       if (!fs::exists(src / header))
         wrong.push_back(relative + ":" + std::to_string(lineNumber) + ": " + header + " is not under src/");
-      else if (!Allowed(from, to, header, rules) && !kPendingMoves.count(relative + " -> " + header))
+      else if (!Allowed(from, to, header, rules))
         wrong.push_back(relative + ":" + std::to_string(lineNumber) + ": " + from + " may not include " +
                         header);
     }

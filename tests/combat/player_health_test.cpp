@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/setup/engine_components.h"
 #include "platform/profile/profile_database.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -41,7 +42,7 @@ class PlayerHealthTest : public ::testing::Test {
     pistolFirePolice::startFiring = true;
   }
   PlayerHealthbar& load(float health, float decrease) {
-    engine.loadAdditiveText(HealthScene(health, decrease), "health.json");
+    SceneSystem::Of(engine).loadAdditiveText(HealthScene(health, decrease), "health.json");
     engine.frame(1.0f / 60.0f);
     return *engine.findObjectOfType<PlayerHealthbar>();
   }
@@ -108,7 +109,7 @@ TEST_F(PlayerHealthTest, HitsUntilDeath) {
        {Case{100, 20, 5}, Case{10, 10, 1}, Case{0, 20, 1}, Case{100, 100, 1}, Case{50, 15, 4}}) {
     Engine fresh;
     GameManager::GameOver = false;
-    fresh.loadAdditiveText(HealthScene(c.health, c.decrease), "health.json");
+    SceneSystem::Of(fresh).loadAdditiveText(HealthScene(c.health, c.decrease), "health.json");
     fresh.frame(1.0f / 60.0f);
     auto& health = *fresh.findObjectOfType<PlayerHealthbar>();
     int hits = 0;
@@ -122,7 +123,8 @@ TEST_F(PlayerHealthTest, HitsUntilDeath) {
 
 TEST_F(PlayerHealthTest, HealthBarLandsOnTheScreenPointInAScaledCanvas) {
   // A canvas at twice the reference resolution, with the bar inside an offset panel.
-  engine.loadAdditiveText(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
+  SceneSystem::Of(engine).loadAdditiveText(
+      R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
       {"type": "CanvasScaler", "referenceResolution": [640, 360], "matchWidthOrHeight": 0.5}], "children": [
       {"name": "Panel", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
         "pivot": [0, 0], "anchoredPosition": [100, 50], "sizeDelta": [300, 200]}], "children": [
@@ -130,7 +132,7 @@ TEST_F(PlayerHealthTest, HealthBarLandsOnTheScreenPointInAScaledCanvas) {
           "pivot": [0.25, 0.5], "sizeDelta": [80, 10]}]}]}]},
       {"name": "Enemy", "position": [5, 0, 5]},
       {"name": "Display", "components": [{"type": "HealthBarDisplay", "healthBar": "Canvas/Panel/Bar"}]}]})",
-                          "bar.json");
+      "bar.json");
   engine.frame(1.0f / 60.0f);
   auto& bar = *engine.find("Canvas/Panel/Bar")->getComponent<RectTransform>();
   for (const glm::vec2 target : {glm::vec2(700, 400), glm::vec2(0, 0), glm::vec2(1280, 720)}) {

@@ -12,6 +12,7 @@
 #include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
 #include "platform/profile/profile_database.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -60,10 +61,10 @@ class FrontEndTest : public ::testing::Test {
     std::vector<SceneEntry> scenes{{"Consent", ""}, {"Splash", ""}, {"Menu", ""}};
     for (int i = 3; i <= 15; ++i) scenes.push_back({"Level" + std::to_string(i), ""});
     scenes.push_back({"WeaponStore", ""});
-    engine.scenes().setBuildList(scenes);
+    SceneSystem::Of(engine).setBuildList(scenes);
   }
   void load() {
-    engine.loadAdditiveText(menuScene, "menu.json");
+    SceneSystem::Of(engine).loadAdditiveText(menuScene, "menu.json");
     manager = engine.findObjectOfType<MenuManger>();
   }
   void frames(int n) {
@@ -186,7 +187,7 @@ TEST_F(FrontEndTest, SelectionUnlocksUpToProgressAndStoresTheChoice) {
     Engine fresh;
     ProfileStore::Use(ProfileDatabase::InMemory());
     ProfileStore::WriteInt("LevelsCleared", c.cleared);
-    fresh.loadAdditiveText(menuScene, "menu.json");
+    SceneSystem::Of(fresh).loadAdditiveText(menuScene, "menu.json");
     fresh.frame(1.0f / 60.0f);
     for (int i = 0; i < 3; ++i) {
       const std::string lock = "L" + std::to_string(i);

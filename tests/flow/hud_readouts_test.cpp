@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/setup/engine_components.h"
 #include "platform/profile/profile_database.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(HudTest, ReadoutsShowProfileChangesWithinOneFrame) {
   ProfileStore::WriteInt("Cash", 5);
   ProfileStore::WriteString("LevelName", "Bridge Chase");
   ProfileStore::WriteString("LevelObjective", "Stop the car");
-  engine.loadAdditiveText(hudScene, "hud.json");
+  SceneSystem::Of(engine).loadAdditiveText(hudScene, "hud.json");
   frames(1);
   EXPECT_EQ(text("Coins"), "5");
   EXPECT_EQ(text("TotalCash"), "5");
@@ -89,7 +90,7 @@ TEST_F(HudTest, ReadoutsShowProfileChangesWithinOneFrame) {
 TEST_F(HudTest, EnergyIsToppedUpOnlyOnTheFirstRunEver) {
   ProfileStore::WriteInt("EnergysetFirst", 1);
   ProfileStore::WriteFloat("Energy", 0.3f);
-  engine.loadAdditiveText(hudScene, "hud.json");
+  SceneSystem::Of(engine).loadAdditiveText(hudScene, "hud.json");
   frames(1);
   EXPECT_FLOAT_EQ(ProfileStore::ReadFloat("Energy"), 0.3f);
   EXPECT_FLOAT_EQ(fill("Energy"), 0.3f);
@@ -106,7 +107,7 @@ TEST(ClockTextTest, TwoDigitsAtLeastForEachPart) {
 }
 
 TEST_F(HudTest, ElapsedClockCountsGameTimeUpAndGrowsAThirdMinuteDigit) {
-  engine.loadAdditiveText(
+  SceneSystem::Of(engine).loadAdditiveText(
       R"({"objects": [{"name": "Clock", "components": [{"type": "Text"}, {"type": "setTimerText"}]}]})",
       "clock.json");
   frames(239, 0.25f);  // 59.75 s
@@ -126,7 +127,7 @@ TEST_F(HudTest, ElapsedClockCountsGameTimeUpAndGrowsAThirdMinuteDigit) {
 TEST_F(HudTest, CountdownLosesAtOneSecondLeftAndThenStandsStill) {
   const std::string scene =
       R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, {"type": "Timer", "LevelTime": 3}]}]})";
-  engine.loadAdditiveText(scene, "countdown.json");
+  SceneSystem::Of(engine).loadAdditiveText(scene, "countdown.json");
   std::vector<std::string> shown;
   while (!GameManager::GameOver && shown.size() < 100) {
     frames(1, 0.3f);
@@ -158,7 +159,7 @@ TEST_F(HudTest, CountdownFirstFrame) {
     const std::string scene = R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, )"
                               R"({"type": "Timer", "LevelTime": )" +
                               std::to_string(c.levelTime) + "}]}]}";
-    fresh.loadAdditiveText(scene, "countdown.json");
+    SceneSystem::Of(fresh).loadAdditiveText(scene, "countdown.json");
     fresh.frame(c.frameTime);
     EXPECT_EQ(fresh.find("Countdown")->getComponent<Text>()->text, c.shown) << c.levelTime;
     EXPECT_EQ(GameManager::GameOver, c.lost) << c.levelTime;

@@ -17,6 +17,7 @@
 #include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
 #include "platform/profile/profile_database.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -102,8 +103,8 @@ class MissionStateTest : public ::testing::Test {
   void boot(int buildIndex = Mission2) {
     engine = std::make_unique<Engine>();
     InstallEngineSystems(*engine);
-    engine->scenes().setBuildList(scenes_);
-    engine->switchScene(buildIndex);
+    SceneSystem::Of(*engine).setBuildList(scenes_);
+    SceneSystem::Of(*engine).switchScene(buildIndex);
     frames(1);
   }
   void frames(int n) {
@@ -155,8 +156,8 @@ TEST_F(MissionStateTest, SceneStartResetsFlagsAdFlagsAndTimeScale) {
   ProfileStore::WriteInt("ShowAdmobInterstitial", 1);
   engine = std::make_unique<Engine>();
   engine->time().timeScale = 0.5f;
-  engine->scenes().setBuildList({{"Level3", write("m.json", missionScene)}});
-  engine->switchScene(0);
+  SceneSystem::Of(*engine).setBuildList({{"Level3", write("m.json", missionScene)}});
+  SceneSystem::Of(*engine).switchScene(0);
   frames(1);
   EXPECT_FALSE(GameManager::GameOver || GameManager::LevelCleared || GameManager::GamePaused);
   EXPECT_TRUE(GameManager::PauseOnce);
@@ -212,7 +213,7 @@ TEST_F(MissionStateTest, TwoClearsInOneLoadPayOnceAndAReplayPaysAgain) {
 
   manager().Replay(object("Panels/Cleared")->getComponent<Menu>());
   frames(60 + 20);  // the one-second wait, then the background load
-  ASSERT_EQ(engine->scenes().activeIndex(), Mission2);
+  ASSERT_EQ(SceneSystem::Of(*engine).activeIndex(), Mission2);
   GameManager::LevelCleared = true;
   frames(1);
   EXPECT_EQ(ProfileStore::ReadInt("Cash"), 400);
@@ -331,7 +332,7 @@ TEST_F(MissionStateTest, LeavingShowsTheLoadingOverlayAndLoadsAfterOneSecond) {
     frames(4);
     EXPECT_NE(percent(), "0%");
     frames(20);
-    EXPECT_EQ(engine->scenes().activeIndex(), c.destination) << c.operation;
+    EXPECT_EQ(SceneSystem::Of(*engine).activeIndex(), c.destination) << c.operation;
   }
   EXPECT_EQ(log.count("LevelMenu"), 1);
 }
@@ -341,10 +342,10 @@ TEST_F(MissionStateTest, ResetSceneRestartsTheGameForThePlayerOnly) {
   auto& reset = *engine->findObjectOfType<ResetScene>();
   reset.Enter(*object("Manager"));
   frames(1);
-  EXPECT_EQ(engine->scenes().activeIndex(), Mission2);
+  EXPECT_EQ(SceneSystem::Of(*engine).activeIndex(), Mission2);
   reset.Enter(*object("Player"));
   frames(1);
-  EXPECT_EQ(engine->scenes().activeIndex(), 0);
+  EXPECT_EQ(SceneSystem::Of(*engine).activeIndex(), 0);
 }
 
 TEST_F(MissionStateTest, EmptyGunClicksAtMostOnceEveryThreeSecondsAndDeathBringsTheMusicBack) {

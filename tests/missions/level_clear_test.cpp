@@ -15,6 +15,7 @@
 #include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
 #include "platform/profile/profile_database.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -48,8 +49,8 @@ class LevelClearTest : public ::testing::Test {
   LevelClear& boot(const std::string& scene = "Level5") {
     engine = std::make_unique<Engine>();
     InstallEngineSystems(*engine);
-    engine->scenes().setBuildList({{scene, file_}});
-    engine->switchScene(0);
+    SceneSystem::Of(*engine).setBuildList({{scene, file_}});
+    SceneSystem::Of(*engine).switchScene(0);
     frame();
     return *engine->findObjectOfType<LevelClear>();
   }

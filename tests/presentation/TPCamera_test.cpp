@@ -17,6 +17,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/core/rotation_math.h"
 #include "platform/kits/character/third_person_controller.h"
+#include "platform/scene/scene_system.h"
 #include "presentation/Extensions.h"
 #include "presentation/TPCamera.h"
 
@@ -103,7 +104,7 @@ TEST_F(TPCameraTest, SceneDataCarriesTheStateListAndAnAbsentWorkingState) {
         "CameraStateList": { "Name": "Street", "tpCameraStates": [
           { "Name": "Default", "defaultDistance": 2.5 },
           { "Name": "Aim", "cameraMode": "FixedAngle", "fixedAngle": [30, 20], "useZoom": true } ] } } ] } ] })";
-  SceneObject* loaded = engine.loadAdditiveText(scene, "camera.json")[1];
+  SceneObject* loaded = SceneSystem::Of(engine).loadAdditiveText(scene, "camera.json")[1];
   auto* c = loaded->getComponent<TPCamera>();
   ASSERT_EQ(c->CameraStateList.tpCameraStates.size(), 2u);
   const TPCameraState& aim = c->CameraStateList.tpCameraStates[1];
@@ -119,7 +120,7 @@ TEST_F(TPCameraTest, SceneDataCarriesTheStateListAndAnAbsentWorkingState) {
   const std::string bad = R"({ "objects": [ { "name": "Cam", "components": [ { "type": "TPCamera",
       "CameraStateList": { "tpCameraStates": [ { "Name": "A", "cameraMode": "Orbit" } ] } } ] } ] })";
   try {
-    engine.loadAdditiveText(bad, "bad.json");
+    SceneSystem::Of(engine).loadAdditiveText(bad, "bad.json");
     ADD_FAILURE() << "loaded a state with an unknown mode";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("Orbit"), std::string::npos) << e.what();

@@ -7,6 +7,7 @@
 #include "platform/setup/engine_components.h"
 #include "platform/profile/profile_database.h"
 #include "platform/ui/ui.h"
+#include "platform/scene/scene_system.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
@@ -34,16 +35,16 @@ class ConsentTest : public ::testing::Test {
     RegisterEngineComponents(ComponentRegistry::Global());
     RegisterGameComponents(ComponentRegistry::Global());
     ProfileStore::Use(ProfileDatabase::InMemory());
-    engine.scenes().setBuildList({{"Consent", ""}, {"Splash", ""}});
+    SceneSystem::Of(engine).setBuildList({{"Consent", ""}, {"Splash", ""}});
   }
   void start(glm::ivec2 screen = {1280, 720}) {
     engine.screenSize = screen;
-    engine.loadAdditiveText(consentScene, "consent.json");
+    SceneSystem::Of(engine).loadAdditiveText(consentScene, "consent.json");
     policy = engine.findObjectOfType<NuvikPrivacyPolicy>();
     details = engine.findObjectOfType<NuvikPPDetails>();
     receiver = ClientIdeMessage::Instance.get();
   }
-  std::optional<int> pendingSwitch() { return engine.scenes().advance(); }
+  std::optional<int> pendingSwitch() { return SceneSystem::Of(engine).advance(); }
 
   Engine engine;
   NuvikPrivacyPolicy* policy = nullptr;
@@ -55,8 +56,8 @@ TEST_F(ConsentTest, StartHidesTheViewFitsTheCanvasAndLeavesForTheSplash) {
   for (glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(720, 1280)}) {
     Engine fresh;
     fresh.screenSize = screen;
-    fresh.scenes().setBuildList({{"Consent", ""}, {"Splash", ""}});
-    fresh.loadAdditiveText(consentScene, "consent.json");
+    SceneSystem::Of(fresh).setBuildList({{"Consent", ""}, {"Splash", ""}});
+    SceneSystem::Of(fresh).loadAdditiveText(consentScene, "consent.json");
     SceneObject* canvas = fresh.find("Canvas");
     canvas->getComponent<NuvikPrivacyPolicy>()->start();
     EXPECT_FALSE(fresh.findByPath("Canvas/View", true)->activeSelf());
@@ -64,7 +65,7 @@ TEST_F(ConsentTest, StartHidesTheViewFitsTheCanvasAndLeavesForTheSplash) {
     const bool landscape = screen.x > screen.y;
     EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, landscape ? 1.0f : 0.0f);
     EXPECT_EQ(scaler->referenceResolution, landscape ? glm::vec2(1024, 576) : glm::vec2(576, 1024));
-    EXPECT_EQ(fresh.scenes().advance(), std::optional<int>(1));
+    EXPECT_EQ(SceneSystem::Of(fresh).advance(), std::optional<int>(1));
   }
   EXPECT_EQ(ProfileStore::ReadString("Agree to the privacy policy"), "");
 }

@@ -10,6 +10,7 @@
 #include "platform/setup/engine_components.h"
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/kits/vehicles/vehicle_camera.h"
+#include "platform/scene/scene_system.h"
 #include "vehicles/GameUI.h"
 #include "vehicles/TrafficControler.h"
 
@@ -46,7 +47,7 @@ class GameUITest : public ::testing::Test {
     RegisterEngineComponents(ComponentRegistry::Global());
     RegisterGameComponents(ComponentRegistry::Global());
     InstallEngineSystems(engine);
-    engine.loadAdditiveText(hudScene, "hud.json");
+    SceneSystem::Of(engine).loadAdditiveText(hudScene, "hud.json");
     state = engine.find("Car")->getComponent<DriveState>();
     camera = engine.find("VehicleCamera")->getComponent<VehicleCamera>();
     frames(1);
@@ -167,13 +168,13 @@ TEST(TrafficControlerTest, ReadsDistancesIntoTheDesignerSizedList) {
   RegisterEngineComponents(ComponentRegistry::Global());
   RegisterGameComponents(ComponentRegistry::Global());
   Engine engine;
-  engine.loadAdditiveText(R"({"objects": [
+  SceneSystem::Of(engine).loadAdditiveText(R"({"objects": [
     {"name": "Readout", "position": [0, 0, 0],
      "components": [{"type": "TrafficControler", "Vehicles": ["a", "b", "c"], "dist": [0, -1]}]},
     {"id": "a", "name": "A", "position": [3, 4, 0]},
     {"id": "b", "name": "B", "position": [0, 0, 10]},
     {"id": "c", "name": "C", "position": [1, 1, 1]}]})",
-                          "readout.json");
+                                           "readout.json");
   engine.frame(0.02f);
   auto* readout = engine.find("Readout")->getComponent<TrafficControler>();
   ASSERT_EQ(readout->dist.size(), 2u);  // a short list is never grown, and the third car is skipped

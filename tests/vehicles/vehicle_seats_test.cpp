@@ -12,6 +12,7 @@
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/vehicle_camera.h"
 #include "platform/kits/vehicles/vehicle_user.h"
+#include "platform/scene/scene_system.h"
 #include "vehicles/BikeComponents.h"
 #include "vehicles/CarComponents.h"
 
@@ -50,7 +51,7 @@ class VehicleSeatsTest : public ::testing::Test {
     RegisterEngineComponents(ComponentRegistry::Global());
     RegisterGameComponents(ComponentRegistry::Global());
     InstallEngineSystems(engine);
-    engine.loadAdditiveText(seatScene, "seats.json");
+    SceneSystem::Of(engine).loadAdditiveText(seatScene, "seats.json");
     car = engine.find("Car");
     player = engine.find("Player");
     seat = car->getComponent<CarComponents>();
@@ -171,7 +172,7 @@ TEST(BikeSeatTest, EveryEvictedRiderBecomesARagdollAndThePlayerMarksTheBike) {
   RegisterEngineComponents(ComponentRegistry::Global());
   RegisterGameComponents(ComponentRegistry::Global());
   Engine engine;
-  engine.loadAdditiveText(R"({"objects": [
+  SceneSystem::Of(engine).loadAdditiveText(R"({"objects": [
     {"name": "Bike", "components": [{"type": "BikeComponents", "sitPoint": "seat", "handleTrigger": "handle",
                                      "driver": "rider", "driverRagd": "ragdoll"}],
      "children": [{"id": "seat", "name": "Seat", "position": [0, 1, 0]},
@@ -179,7 +180,7 @@ TEST(BikeSeatTest, EveryEvictedRiderBecomesARagdollAndThePlayerMarksTheBike) {
                   {"id": "rider", "name": "Rider", "position": [5, 5, 5]}]},
     {"name": "Player", "tag": "Player"}],
    "templates": [{"id": "ragdoll", "name": "RiderRagdoll"}]})",
-                          "bike.json");
+                                           "bike.json");
   SceneObject* bike = engine.find("Bike");
   auto* seat = bike->getComponent<BikeComponents>();
   engine.frame(0.02f);

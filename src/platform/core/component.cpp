@@ -5,6 +5,7 @@
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 
@@ -21,11 +22,11 @@ void Component::setEnabled(bool enabled) {
   if (enabled) {
     if (!enabledCalled_) {
       enabledCalled_ = true;
-      onEnable();
+      Guarded(*this, "onEnable", [this] { onEnable(); });
     }
   } else if (enabledCalled_) {
     enabledCalled_ = false;
-    onDisable();
+    Guarded(*this, "onDisable", [this] { onDisable(); });
   }
 }
 
@@ -68,7 +69,10 @@ bool Component::callOperation(std::string_view operation, const Value& argument)
     Log::Write("No operation '" + std::string(operation) + "' on " + typeName() + " of " + object_->path());
     return false;
   }
-  if (!op->call(*this, argument)) {
+  // Button presses, animation events, messages and host calls all arrive here.
+  bool fits = true;
+  if (!Guarded(*this, "operation", operation, [&] { fits = op->call(*this, argument); })) return false;
+  if (!fits) {
     Log::Write("Operation '" + std::string(operation) + "' on " + typeName() + " of " + object_->path() +
                " takes " + ArgumentKindName(op->argument) + ", not " + DescribeValue(argument));
     return false;

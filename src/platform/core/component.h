@@ -71,7 +71,8 @@ class Component : public Identified {
   void cancelAllInvokes();
   [[nodiscard]] bool isInvoking(const std::string& name) const;
 
-  // Runs this component's bound operation by name; false when there is none or the argument does not fit.
+  // Runs this component's bound operation by name; false when there is none, the argument does not fit or
+  // it threw (logged by the hook guard).
   bool callOperation(std::string_view operation, const Value& argument = {});
 
  protected:

@@ -1,25 +1,15 @@
-// The frame loop, object bookkeeping, deferred removal and scene switches.
+// The frame loop, object bookkeeping and deferred removal.
 #include "platform/core/engine.h"
 
 #include <algorithm>
 
 #include "platform/core/component_registry.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
-#include "platform/scene/scene_loader.h"
 
 namespace cm {
 namespace {
 Engine* current = nullptr;
-
-// A fault in one component's hook is logged and the frame goes on: the player never sees a crash.
-template <class F>
-void Guarded(Component& c, const char* hook, F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    Log::Write("Error in " + c.typeName() + " of " + c.object().path() + " during " + hook + ": " + e.what());
-  }
-}
 constexpr int maxFixedStepsPerFrame = 64;
 }  // namespace
 
@@ -91,25 +81,22 @@ void Engine::destroy(Component& component) {
 
 SceneObject* Engine::instantiate(const TemplateRef& templateRef, const glm::vec3& position,
                                  const glm::quat& rotation, SceneObject* parent) {
-  const TemplateData* data = templateRef.data();
-  if (!data) return nullptr;
-  try {
-    return InstantiateTemplate(*this, *data, parent, &position, &rotation);
-  } catch (const std::exception& e) {
-    Log::Write(std::string("Cannot copy template: ") + e.what());
-    return nullptr;
-  }
+  return copyTemplate(templateRef, parent, &position, &rotation);
 }
 
 SceneObject* Engine::instantiate(const TemplateRef& templateRef, SceneObject* parent) {
+  return copyTemplate(templateRef, parent, nullptr, nullptr);
+}
+
+SceneObject* Engine::copyTemplate(const TemplateRef& templateRef, SceneObject* parent,
+                                  const glm::vec3* position, const glm::quat* rotation) {
   const TemplateData* data = templateRef.data();
   if (!data) return nullptr;
-  try {
-    return InstantiateTemplate(*this, *data, parent, nullptr, nullptr);
-  } catch (const std::exception& e) {
-    Log::Write(std::string("Cannot copy template: ") + e.what());
+  if (!sceneService_) {
+    Log::Write("Cannot copy template " + data->id + ": no scene system");
     return nullptr;
   }
+  return sceneService_->instantiate(*data, parent, position, rotation);
 }
 
 SceneObject* Engine::find(std::string_view nameOrPath) const {
@@ -183,7 +170,7 @@ void Engine::frame(float realDeltaTime) {
   for (auto& s : systems_) s->afterFrame(*this);
   // 5. Deferred removals, then a pending scene switch.
   processRemovals();
-  if (auto next = scenes_.advance()) switchScene(*next);
+  if (sceneService_) sceneService_->applyPendingSwitch();
   // 6. Input that "went down" lasts one frame.
   input_.endFrame();
   ++time_.frameCount;
@@ -281,9 +268,9 @@ void Engine::removeComponentNow(Component& component) {
   SceneObject& owner = *component.object_;
   if (component.enabledCalled_) {
     component.enabledCalled_ = false;
-    component.onDisable();
+    Guarded(component, "onDisable", [&] { component.onDisable(); });
   }
-  if (component.awoken_) component.onDestroy();
+  if (component.awoken_) Guarded(component, "onDestroy", [&] { component.onDestroy(); });
   std::erase_if(owner.components_,
                 [&](const std::unique_ptr<Component>& c) { return c.get() == &component; });
 }
@@ -297,11 +284,11 @@ void Engine::removeNow(SceneObject& object) {
     c->destroyed_ = true;
     if (c->enabledCalled_) {
       c->enabledCalled_ = false;
-      c->onDisable();
+      Guarded(*c, "onDisable", [&] { c->onDisable(); });
     }
   }
   for (auto& c : object.components_)
-    if (c->awoken_) c->onDestroy();
+    if (c->awoken_) Guarded(*c, "onDestroy", [&] { c->onDestroy(); });
   if (object.parent_) std::erase(object.parent_->children_, &object);
   object.parent_ = nullptr;
   for (auto* child : object.children_) child->parent_ = nullptr;
@@ -309,18 +296,7 @@ void Engine::removeNow(SceneObject& object) {
   std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return o.get() == &object; });
 }
 
-void Engine::switchScene(int buildIndex) {
-  const auto& list = scenes_.buildList();
-  if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
-    Log::Write("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
-    return;
-  }
-  // Parse and build first: a bad file leaves the running scene as it was.
-  SceneData data = ParseSceneFile(list[static_cast<std::size_t>(buildIndex)].file);
-  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
-  builder.build(data.objects, nullptr);
-  builder.checkTemplates();
-
+void Engine::replaceScene(const std::function<void()>& bringIn) {
   std::vector<SceneObject*> leaving;
   for (auto& o : objects_)
     if (!o->parent_ && !o->survivesSceneChange_) leaving.push_back(o.get());
@@ -328,29 +304,8 @@ void Engine::switchScene(int buildIndex) {
   removals_.clear();
   timedRemovals_.clear();
   fixedAccumulator_ = 0.0;
-  scenes_.switched(buildIndex);
-  Log::Write("Scene \"" + list[static_cast<std::size_t>(buildIndex)].name + "\" loaded (build index " +
-             std::to_string(buildIndex) + ")");
-  builder.commit();
+  bringIn();
   for (auto& s : systems_) s->sceneChanged(*this);
-}
-
-std::vector<SceneObject*> Engine::loadAdditive(const std::string& file) {
-  SceneData data = ParseSceneFile(file);
-  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
-  auto roots = builder.build(data.objects, nullptr);
-  builder.checkTemplates();
-  builder.commit();
-  return roots;
-}
-
-std::vector<SceneObject*> Engine::loadAdditiveText(const std::string& text, const std::string& fileName) {
-  SceneData data = ParseSceneText(text, fileName);
-  SceneBuilder builder(*this, *registry_, data.templates, data.defines);
-  auto roots = builder.build(data.objects, nullptr);
-  builder.checkTemplates();
-  builder.commit();
-  return roots;
 }
 
 void Engine::deliverMessage(std::string_view objectName, std::string_view method, const Value& argument) {

@@ -18,8 +18,8 @@
 #include "platform/core/input.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/scene_service.h"
 #include "platform/core/scheduler.h"
 
 namespace cm {
@@ -59,7 +59,6 @@ class Engine {
   [[nodiscard]] Input& input() { return input_; }
   [[nodiscard]] Random& random() { return random_; }
   [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
-  [[nodiscard]] SceneManager& scenes() { return scenes_; }
   [[nodiscard]] Device& device() { return device_; }
   [[nodiscard]] HostBridge& host() { return host_; }
   [[nodiscard]] Layers& layers() { return layers_; }
@@ -119,11 +118,12 @@ class Engine {
   [[nodiscard]] std::vector<SceneObject*> allObjects() const;
   [[nodiscard]] SceneObject* findByPath(std::string_view path, bool includeInactive) const;
 
-  // Scenes: load the build list entry now (used at start-up and by the end-of-frame switch).
-  void switchScene(int buildIndex);
-  // Adds the objects of a scene file without replacing anything (tests, tools).
-  std::vector<SceneObject*> loadAdditive(const std::string& file);
-  std::vector<SceneObject*> loadAdditiveText(const std::string& text, const std::string& fileName);
+  // The scene layer (build list, switches, template copies) plugs in here; see SceneSystem::Of.
+  void setSceneService(std::unique_ptr<SceneService> service) { sceneService_ = std::move(service); }
+  [[nodiscard]] SceneService* sceneService() const { return sceneService_.get(); }
+  // Replaces the running scene: every root not marked to survive goes now and pending removals are
+  // forgotten, then bringIn adds the new scene and the systems hear that it changed.
+  void replaceScene(const std::function<void()>& bringIn);
 
   // The handler for a host message that reached no receiver (see deliverHostMessage).
   void deliverMessage(std::string_view objectName, std::string_view method, const Value& argument);
@@ -135,6 +135,8 @@ class Engine {
 
   void adopt(std::unique_ptr<SceneObject> object);
   void goLive(SceneObject& object);
+  SceneObject* copyTemplate(const TemplateRef& templateRef, SceneObject* parent, const glm::vec3* position,
+                            const glm::quat* rotation);
   void registerComponent(Component& component);
   void runStarts();
   void runFixedSteps();
@@ -148,12 +150,12 @@ class Engine {
   Input input_;
   Random random_;
   Scheduler scheduler_;
-  SceneManager scenes_;
   Device device_;
   HostBridge host_;
   Layers layers_;
   const ComponentRegistry* registry_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unique_ptr<SceneService> sceneService_;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // roots and children alike, creation order
   std::vector<Ref<Component>> unstarted_;
   std::vector<Ref<Component>> ticking_[5];

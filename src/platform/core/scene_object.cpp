@@ -8,6 +8,7 @@
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 
 namespace cm {
@@ -42,15 +43,15 @@ void SceneObject::propagateActivation(bool nowActive) {
     if (nowActive) {
       if (!c->awoken_) {
         c->awoken_ = true;
-        c->awake();
+        Guarded(*c, "awake", [&] { c->awake(); });
       }
       if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_) {
         c->enabledCalled_ = true;
-        c->onEnable();
+        Guarded(*c, "onEnable", [&] { c->onEnable(); });
       }
     } else if (c->enabledCalled_) {
       c->enabledCalled_ = false;
-      c->onDisable();
+      Guarded(*c, "onDisable", [&] { c->onDisable(); });
     }
   }
   // Copy: a hook may reparent or create children.
@@ -190,10 +191,10 @@ void SceneObject::attach(std::unique_ptr<Component> component, std::type_index t
   engine_->registerComponent(c);
   if (activeInHierarchy()) {
     c.awoken_ = true;
-    c.awake();
+    Guarded(c, "awake", [&] { c.awake(); });
     if (c.enabled_ && !c.destroyed_ && !c.enabledCalled_) {
       c.enabledCalled_ = true;
-      c.onEnable();
+      Guarded(c, "onEnable", [&] { c.onEnable(); });
     }
   }
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/component.h"
-#include "platform/core/log.h"
+#include "platform/core/hook_guard.h"
 
 namespace cm {
 
@@ -49,6 +49,7 @@ void Scheduler::runDue(double now) {
     if (it == entries_.end() || it->cancelled || !it->owner) continue;
     std::function<void()> action = it->action;
     const std::string name = it->name;  // the action may add entries and move this one
+    Component& owner = *it->owner.get();
     if (it->interval < 0.0f) {
       it->cancelled = true;
     } else {
@@ -56,11 +57,7 @@ void Scheduler::runDue(double now) {
       it->due += static_cast<double>(it->interval);
       if (it->due <= now) it->due = now + std::max(1e-6, static_cast<double>(it->interval));
     }
-    try {
-      action();
-    } catch (const std::exception& e) {
-      Log::Write("Error in scheduled call " + name + ": " + e.what());
-    }
+    Guarded(owner, "scheduled call", name, action);
   }
   std::erase_if(entries_, [](const Entry& e) { return e.cancelled || !e.owner; });
 }

@@ -7,6 +7,7 @@
 
 #include "platform/physics/collider.h"
 #include "platform/core/engine.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/core/scene_object.h"
@@ -184,13 +185,19 @@ void PhysicsSystem::fixedStep(Engine&, float dt) {
 void PhysicsSystem::dispatch() {
   // A handler that switches a collider off adds exits while a list is being read; they follow it.
   if (dispatching_) return;
-  dispatching_ = true;
+  // Handlers run guarded; the flag is cleared on every way out all the same, or dispatch would stop for good.
+  struct Dispatching {
+    bool& flag;
+    explicit Dispatching(bool& f) : flag(f) { flag = true; }
+    ~Dispatching() { flag = false; }
+    Dispatching(const Dispatching&) = delete;
+    Dispatching& operator=(const Dispatching&) = delete;
+  } scope(dispatching_);
   for (;;) {
     const auto events = world_.drainEvents();
     if (events.empty()) break;
     for (const ContactEvent& event : events) deliver(event);
   }
-  dispatching_ = false;
 }
 
 void PhysicsSystem::deliver(const ContactEvent& event) {
@@ -202,13 +209,13 @@ void PhysicsSystem::deliver(const ContactEvent& event) {
       ToOwners(self, [&](Component& c) {
         switch (event.phase) {
           case ContactPhase::Enter:
-            c.onTriggerEnter(other);
+            Guarded(c, "onTriggerEnter", [&] { c.onTriggerEnter(other); });
             break;
           case ContactPhase::Stay:
-            c.onTriggerStay(other);
+            Guarded(c, "onTriggerStay", [&] { c.onTriggerStay(other); });
             break;
           case ContactPhase::Exit:
-            c.onTriggerExit(other);
+            Guarded(c, "onTriggerExit", [&] { c.onTriggerExit(other); });
             break;
         }
       });
@@ -227,8 +234,10 @@ void PhysicsSystem::deliver(const ContactEvent& event) {
     collision.point = event.point;
     collision.normal = event.normal * sign;
     ToOwners(self, [&](Component& c) {
-      if (event.phase == ContactPhase::Enter) c.onCollisionEnter(collision);
-      if (event.phase == ContactPhase::Exit) c.onCollisionExit(collision);
+      if (event.phase == ContactPhase::Enter)
+        Guarded(c, "onCollisionEnter", [&] { c.onCollisionEnter(collision); });
+      if (event.phase == ContactPhase::Exit)
+        Guarded(c, "onCollisionExit", [&] { c.onCollisionExit(collision); });
     });
   };
   tell(*a, *b, 1.0f);

@@ -6,6 +6,7 @@
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
+#include "platform/core/hook_guard.h"
 #include "platform/core/scene_object.h"
 #include "platform/scene/json_reader.h"
 
@@ -313,7 +314,7 @@ void SceneBuilder::commit() {
     for (auto& c : o->components_) {
       if (c->awoken_ || c->destroyed_) continue;
       c->awoken_ = true;
-      c->awake();
+      Guarded(*c, "awake", [&] { c->awake(); });
     }
   }
   for (auto* o : all) {
@@ -321,7 +322,7 @@ void SceneBuilder::commit() {
     for (auto& c : o->components_) {
       if (c->destroyed_ || !c->enabled_ || c->enabledCalled_) continue;
       c->enabledCalled_ = true;
-      c->onEnable();
+      Guarded(*c, "onEnable", [&] { c->onEnable(); });
     }
   }
 }

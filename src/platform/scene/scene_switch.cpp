@@ -2,6 +2,7 @@
 #include "platform/scene/scene_switch.h"
 
 #include "platform/core/engine.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 
@@ -11,8 +12,8 @@ void SceneSwitch::Describe(TypeBuilder<SceneSwitch>& t) {
       .operation("LoadIndex", &SceneSwitch::LoadIndex);
 }
 
-void SceneSwitch::Load() { engine().scenes().loadScene(sceneName); }
+void SceneSwitch::Load() { SceneSystem::Of(engine()).loadScene(sceneName); }
 
-void SceneSwitch::LoadIndex(int buildIndex) { engine().scenes().loadScene(buildIndex); }
+void SceneSwitch::LoadIndex(int buildIndex) { SceneSystem::Of(engine()).loadScene(buildIndex); }
 
 }  // namespace cm

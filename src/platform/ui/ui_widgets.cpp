@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui_canvas.h"
@@ -82,7 +83,7 @@ void Button::click() {
     receiver->callOperation(l.operation, l.argument);
   }
   for (const auto& r : runtime)
-    if (r.call) r.call();
+    if (r.call) Guarded(*this, "onClick listener", r.call);
 }
 
 bool Button::isInteractable() const {

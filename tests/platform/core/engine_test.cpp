@@ -200,7 +200,7 @@ TEST_F(EngineTest, AFaultyComponentIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(faulty.updates, 2);
   EXPECT_EQ(std::count(events.begin(), events.end(), "p:update"), 2);
   EXPECT_TRUE(log.contains("Error in Faulty of Bad during update: broken"));
-  EXPECT_TRUE(log.contains("Error in scheduled call Boom: late"));
+  EXPECT_TRUE(log.contains("Error in Probe of Good during scheduled call Boom: late"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/setup/engine_components.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/input/virtual_input.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -36,7 +37,7 @@ struct VirtualInputTest : ::testing::Test {
     RegisterEngineComponents(ComponentRegistry::Global());
     ComponentRegistry::Global().add<CrouchProbe>("CrouchProbe");
     InstallEngineSystems(engine);
-    engine.loadAdditiveText(kControls, "controls.json");
+    SceneSystem::Of(engine).loadAdditiveText(kControls, "controls.json");
     engine.frame(0.02f);
   }
   void touch(int id, glm::vec2 at, TouchPhase phase) {

@@ -6,6 +6,7 @@
 #include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -48,10 +49,11 @@ struct AnimatorTest : ::testing::Test {
     ComponentRegistry::Global().add<MarkProbe>("MarkProbe");
   }
   Animator& load(const std::string& name, const std::string& controller, const char* updateMode = "Normal") {
-    engine.loadAdditiveText(R"({"objects":[{"name":")" + name + R"(","components":[{"type":"MarkProbe"},
-        {"type":"Animator","updateMode":")" +
-                                updateMode + R"(","controller":)" + controller + "}]}]}",
-                            name + ".json");
+    SceneSystem::Of(engine).loadAdditiveText(R"({"objects":[{"name":")" + name +
+                                                 R"(","components":[{"type":"MarkProbe"},
+        {"type":"Animator","updateMode":")" + updateMode +
+                                                 R"(","controller":)" + controller + "}]}]}",
+                                             name + ".json");
     return *engine.find(name)->getComponent<Animator>();
   }
   Engine engine;

@@ -4,6 +4,7 @@
 #include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/setup/engine_components.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -26,10 +27,11 @@ struct AudioTest : ::testing::Test {
 };
 
 TEST_F(AudioTest, PlaysAreRecordedAndLastTheirClipInRealTime) {
-  engine.loadAdditiveText(R"({"objects":[{"name":"Player","children":[{"name":"Sfx","components":[
+  SceneSystem::Of(engine).loadAdditiveText(
+      R"({"objects":[{"name":"Player","children":[{"name":"Sfx","components":[
       {"type":"AudioSource","clip":{"name":"music","length":3},"loop":true},
       {"type":"AudioSource","playOnAwake":false,"volume":0.5,"clip":{"name":"cash","length":1}}]}]}]})",
-                          "audio.json");
+      "audio.json");
   auto sources = engine.find("Player/Sfx")->getComponents<AudioSource>();
   AudioSource& music = *sources[0];
   AudioSource& cash = *sources[1];

@@ -12,6 +12,7 @@
 #include "platform/navigation/navigation_system.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -262,7 +263,7 @@ LevelRun RunLevel(bool fromFile) {
   InstallEngineSystems(engine);
   ContactLog::sink = &run.log;
   if (fromFile) {
-    engine.loadAdditiveText(kLevel, "level.json");
+    SceneSystem::Of(engine).loadAdditiveText(kLevel, "level.json");
   } else {
     BuildLevelInCode(engine);
   }

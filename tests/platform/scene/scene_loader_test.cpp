@@ -8,6 +8,7 @@
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -63,13 +64,13 @@ struct SceneLoaderTest : ::testing::Test {
 };
 
 TEST_F(SceneLoaderTest, LoadsFieldsReferencesAndForwardReferences) {
-  engine.loadAdditiveText(R"({"objects":[
+  SceneSystem::Of(engine).loadAdditiveText(R"({"objects":[
     {"id":"a","name":"A","tag":"Player","layer":"Ignore Raycast","position":[1,2,3],
      "components":[{"type":"Holder","count":7,"speed":0.5,"title":"城市","target":"b","partner":"b",
                     "mode":"Drive","route":[{"at":[1,0,0],"wait":2}]}]},
     {"id":"b","name":"B","active":false,"components":[{"type":"Holder","enabled":false}],
      "children":[{"name":"Inner"}]}]})",
-                          "inline.json");
+                                           "inline.json");
   auto* a = engine.find("A");
   ASSERT_NE(a, nullptr);
   auto* h = a->getComponent<Holder>();
@@ -114,7 +115,7 @@ TEST_F(SceneLoaderTest, BadDataNamesFileObjectAndFieldAndLoadsNothing) {
   };
   for (const auto& c : cases) {
     try {
-      engine.loadAdditiveText(c.text, "bad.json");
+      SceneSystem::Of(engine).loadAdditiveText(c.text, "bad.json");
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const SceneFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
@@ -125,7 +126,8 @@ TEST_F(SceneLoaderTest, BadDataNamesFileObjectAndFieldAndLoadsNothing) {
 
 TEST_F(SceneLoaderTest, DeepNestingIsRefusedWithoutCrashing) {
   std::string deep(100000, '[');
-  EXPECT_THROW(engine.loadAdditiveText(R"({"objects":)" + deep, "deep.json"), SceneFileError);
+  EXPECT_THROW(SceneSystem::Of(engine).loadAdditiveText(R"({"objects":)" + deep, "deep.json"),
+               SceneFileError);
 }
 
 TEST(SceneLimits, EveryLimitTheCallerPassesIsHonoured) {
@@ -164,10 +166,11 @@ TEST(SceneLimits, EveryLimitTheCallerPassesIsHonoured) {
 }
 
 TEST_F(SceneLoaderTest, TemplateCopiesAreFreshAndInnerReferencesPointIntoTheCopy) {
-  engine.loadAdditiveText(R"({"objects":[{"name":"Spawner","components":[{"type":"Holder","spawn":"car"}]}],
+  SceneSystem::Of(engine).loadAdditiveText(
+      R"({"objects":[{"name":"Spawner","components":[{"type":"Holder","spawn":"car"}]}],
     "templates":[{"id":"car","name":"Car","components":[{"type":"Holder","count":3,"target":"wheel"}],
                   "children":[{"id":"wheel","name":"Wheel"}]}]})",
-                          "tpl.json");
+      "tpl.json");
   auto* spawner = engine.find("Spawner")->getComponent<Holder>();
   SceneObject* first = engine.instantiate(spawner->spawn, glm::vec3(5, 0, 0), glm::quat(1, 0, 0, 0));
   ASSERT_NE(first, nullptr);

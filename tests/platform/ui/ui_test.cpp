@@ -5,6 +5,7 @@
 #include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/scene/scene_system.h"
 #include "platform/ui/ui.h"
 
 namespace cm {
@@ -81,7 +82,7 @@ TEST(UiLayout, ScalerFactorFollowsModeAndScreen) {
 TEST(UiLayout, RectanglesFollowAnchorsPivotScalerAndTransformAtTwoScreenSizes) {
   Register();
   Engine engine;
-  engine.loadAdditiveText(
+  SceneSystem::Of(engine).loadAdditiveText(
       R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"},{"type":"RectTransform"},
       {"type":"CanvasScaler","referenceResolution":[1024,576],"matchWidthOrHeight":1}],
     "children":[{"name":"Panel","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],
@@ -140,7 +141,7 @@ struct ClickScene {
     Register();
     journal = &hits;
     InstallEngineSystems(engine);
-    engine.loadAdditiveText(clickScene, "click.json");
+    SceneSystem::Of(engine).loadAdditiveText(clickScene, "click.json");
     engine.frame(0.02f);
   }
   ~ClickScene() { journal = nullptr; }
@@ -241,7 +242,7 @@ TEST(UiButton, SceneWiredListenersCallOperationsWithTheirArgumentsThenCodeListen
   std::vector<std::string> hits;
   journal = &hits;
   Engine engine;
-  engine.loadAdditiveText(R"({"objects":[
+  SceneSystem::Of(engine).loadAdditiveText(R"({"objects":[
     {"name":"Play","components":[{"type":"Button","onClick":[
       {"target":"probe","component":"ClickProbe","operation":"Hit","argument":"go"},
       {"target":"probe","component":"ClickProbe","operation":"Count","argument":3},
@@ -250,7 +251,7 @@ TEST(UiButton, SceneWiredListenersCallOperationsWithTheirArgumentsThenCodeListen
       {"target":"panel","component":"ClickProbe","operation":"Hit","argument":"x"}]}]},
     {"id":"probe","name":"Receiver","components":[{"type":"ClickProbe"}]},
     {"id":"panel","name":"Panel"}]})",
-                          "wired.json");
+                                           "wired.json");
   auto* button = engine.find("Play")->getComponent<Button>();
   button->addListener([&] { hits.push_back("code"); });
   const int removed = button->addListener([&] { hits.push_back("removed"); });
@@ -263,9 +264,10 @@ TEST(UiButton, SceneWiredListenersCallOperationsWithTheirArgumentsThenCodeListen
 
   // A malformed argument fails the load and names the field.
   try {
-    engine.loadAdditiveText(R"({"objects":[{"name":"B","components":[{"type":"Button","onClick":[
+    SceneSystem::Of(engine).loadAdditiveText(
+        R"({"objects":[{"name":"B","components":[{"type":"Button","onClick":[
       {"target":null,"operation":"Hit","argument":{"thing":1}}]}]}]})",
-                            "bad.json");
+        "bad.json");
     ADD_FAILURE() << "accepted a bad argument";
   } catch (const SceneFileError& e) {
     EXPECT_NE(std::string(e.what()).find("Button.onClick[0]: .argument"), std::string::npos) << e.what();
@@ -279,7 +281,8 @@ TEST(UiScroll, NormalisedPositionMovesContentAndTouchesOutsideTheViewMissIt) {
   Engine engine;
   InstallEngineSystems(engine);
   // A 100-unit view at the screen centre (y 310..410) over a 300-unit list; the row sits at the list's top.
-  engine.loadAdditiveText(R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+  SceneSystem::Of(engine).loadAdditiveText(
+      R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[
     {"name":"Scroll","components":[{"type":"RectTransform","sizeDelta":[200,100]},
        {"type":"ScrollRect","content":"content","horizontal":false,"normalizedPosition":[0,1]}],
      "children":[{"id":"content","name":"Content","components":[{"type":"RectTransform","anchorMin":[0,1],
@@ -288,7 +291,7 @@ TEST(UiScroll, NormalisedPositionMovesContentAndTouchesOutsideTheViewMissIt) {
           "pivot":[0.5,1],"sizeDelta":[0,50]},{"type":"Image"},
           {"type":"Button","onClick":[{"target":"probe","component":"ClickProbe","operation":"Hit","argument":"row"}]}]}]}]}]},
     {"id":"probe","name":"Receiver","components":[{"type":"ClickProbe"}]}]})",
-                          "scroll.json");
+      "scroll.json");
   engine.frame(0.02f);
   auto& scroll = *engine.find("Canvas/Scroll")->getComponent<ScrollRect>();
   auto& row = *engine.find("Canvas/Scroll/Content/Row")->getComponent<RectTransform>();

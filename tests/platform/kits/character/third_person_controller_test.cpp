@@ -11,6 +11,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/core/rotation_math.h"
 #include "platform/kits/character/third_person_controller.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -211,7 +212,7 @@ TEST_F(ControllerTest, ACopyTakesItsPlaceWhileDownAndTheCameraFollowsTheCopysHip
       { "type": "ThirdPersonController", "ragdoll": "body", "ragdollFollow": "Hips", "getUpDelay": 1 } ],
       "children": [ { "name": "Model" } ] } ],
     "templates": [ { "id": "body", "name": "Ragdoll", "children": [ { "name": "Hips", "position": [0, 1, 0] } ] } ] })";
-  SceneObject* hero = engine.loadAdditiveText(scene, "hero.json").front();
+  SceneObject* hero = SceneSystem::Of(engine).loadAdditiveText(scene, "hero.json").front();
   frames(1);
   auto* c = hero->getComponent<ThirdPersonController>();
   hero->sendMessage("ActivateRagdoll");

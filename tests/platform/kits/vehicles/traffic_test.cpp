@@ -11,6 +11,7 @@
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/kits/vehicles/traffic_route.h"
 #include "platform/kits/vehicles/vehicle_controller.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -33,7 +34,7 @@ class TrafficTest : public ::testing::Test {
   void SetUp() override {
     RegisterEngineComponents(ComponentRegistry::Global());
     InstallEngineSystems(engine);
-    engine.loadAdditiveText(trafficScene, "traffic.json");
+    SceneSystem::Of(engine).loadAdditiveText(trafficScene, "traffic.json");
     manager = engine.find("Traffic")->getComponent<TrafficManager>();
     frames(1);
   }
