@@ -32,17 +32,38 @@ struct SceneLimits {
   int maxObjectDepth = 64;
 };
 
+// A change an including file makes to an object of the file it places: a field's value, or one
+// component swapped for another in the same slot.
+struct SceneOverride {
+  std::string file;   // the including file, named in errors
+  std::string label;  // the path as written there
+  std::string below;  // the rest of that path under the object it starts from; empty: that object
+  const Json* entry;  // {"path", "component", "field", "value"} or {"path", "component", "replace"}
+};
+
+struct ObjectSource;
+// The objects each include entry in a "children" list stands for, by that entry.
+using Placements = std::unordered_map<const Json*, std::vector<ObjectSource>>;
+
 // One object entry with the file it came from.
 struct ObjectSource {
+  ObjectSource(std::string fromFile, const Json* objectEntry,
+               std::shared_ptr<const Placements> placements = nullptr)
+      : file(std::move(fromFile)), entry(objectEntry), placed(std::move(placements)) {}
   std::string file;
   const Json* entry;
+  std::shared_ptr<const Placements> placed;
+  std::vector<SceneOverride> overrides;  // on this object or below it; the outermost include's last
 };
 
 // A scene file with its includes resolved: objects in order (includes first) and templates by id.
+// An entry {"include": "file.json", "overrides": [...]} in "objects" or "children" places that file's
+// objects there.
 struct SceneData {
   std::string file;
   std::vector<std::shared_ptr<const Json>> documents;  // keeps entries alive
   std::vector<ObjectSource> objects;
+  std::shared_ptr<Placements> placements = std::make_shared<Placements>();
   std::shared_ptr<TemplateSet> templates = std::make_shared<TemplateSet>();
   // "defines": shared values (an animator controller, a style) that fields name with {"$use": name}.
   std::shared_ptr<std::unordered_map<std::string, Json>> defines =
@@ -73,13 +94,26 @@ class SceneBuilder final : public LoadContext {
   const ComponentRegistry& registry() const override { return registry_; }
 
  private:
+  struct ComponentSource {
+    const Json* entry;
+    const std::string* file;
+  };
   struct Pending {
     SceneObject* object;
-    std::string file;
-    const Json* entry;
+    std::vector<ComponentSource> components;  // one per component, in order
   };
-  SceneObject* create(const std::string& file, const Json& entry, SceneObject* parent, int depth);
+  struct FieldOverride {
+    SceneObject* object;
+    std::size_t component;
+    const SceneOverride* source;
+  };
+  SceneObject* place(const ObjectSource& source, SceneObject* parent, int depth);
+  SceneObject* create(const std::string& file, const Json& entry, SceneObject* parent, int depth,
+                      const Placements* placed);
+  std::unique_ptr<Component> makeComponent(const Json& entry, SceneObject* object, const std::string& where);
+  void applyOverride(const SceneOverride& override, SceneObject* root);
   void applyFields(const Pending& pending);
+  void readField(Component& component, const std::string& key, const Json& value, const std::string& at);
   SceneObject* findStaged(const std::string& path) const;
 
   Engine& engine_;
@@ -88,9 +122,9 @@ class SceneBuilder final : public LoadContext {
   std::shared_ptr<const std::unordered_map<std::string, Json>> defines_;
   std::vector<std::unique_ptr<SceneObject>> staged_;
   std::vector<Pending> pending_;
+  std::vector<FieldOverride> fieldOverrides_;
   std::unordered_map<std::string, SceneObject*> ids_;
   std::vector<SceneObject*> roots_;
-  const Pending* current_ = nullptr;
   bool committed_ = false;
 };
 
