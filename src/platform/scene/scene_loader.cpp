@@ -219,6 +219,7 @@ std::vector<SceneObject*> SceneBuilder::build(const std::vector<ObjectSource>& o
   pending_.clear();
   // After the placed file's own values, so an override wins.
   for (const auto& o : fieldOverrides_) {
+    resolveBase_ = o.base;
     Component& component = *o.object->components_[o.component];
     const Json& entry = *o.source->entry;
     const std::string field = entry["field"].get<std::string>();
@@ -227,11 +228,16 @@ std::vector<SceneObject*> SceneBuilder::build(const std::vector<ObjectSource>& o
         o.source->file + ": override \"" + o.source->label + "\": " + component.type_->name + "." + field);
   }
   fieldOverrides_.clear();
+  resolveBase_ = nullptr;
   return made;
 }
 
 SceneObject* SceneBuilder::place(const ObjectSource& source, SceneObject* parent, int depth) {
+  // Overrides come from the file that placed this one, so their paths start where that file sits.
+  SceneObject* const includer = base_;
+  base_ = parent;
   SceneObject* object = create(source.file, *source.entry, parent, depth, source.placed.get());
+  base_ = includer;
   for (const auto& override : source.overrides) applyOverride(override, object);
   return object;
 }
@@ -262,7 +268,7 @@ void SceneBuilder::applyOverride(const SceneOverride& override, SceneObject* roo
   const std::string field = entry["field"].get<std::string>();
   if (field != "enabled" && !target->components_[index]->type_->field(field))
     throw SceneFileError(at + typeName + "." + field + ": unknown field");
-  fieldOverrides_.push_back({target, index, &override});
+  fieldOverrides_.push_back({target, index, &override, base_});
 }
 
 std::unique_ptr<Component> SceneBuilder::makeComponent(const Json& c, SceneObject* object,
@@ -342,7 +348,7 @@ SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, Sc
     throw SceneFileError(where + ": " + e.what());
   }
 
-  Pending pending{object, {}};
+  Pending pending{object, base_, {}};
   if (auto it = entry.find("components"); it != entry.end()) {
     if (!it->is_array()) throw SceneFileError(where + ": \"components\" must be a list");
     for (const auto& c : *it) {
@@ -369,6 +375,7 @@ SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, Sc
 }
 
 void SceneBuilder::applyFields(const Pending& pending) {
+  resolveBase_ = pending.base;
   const std::string where = ": object \"" + pending.object->path() + "\": ";
   for (std::size_t i = 0; i < pending.components.size(); ++i) {
     Component& component = *pending.object->components_[i];
@@ -417,6 +424,9 @@ SceneObject* SceneBuilder::findStaged(const std::string& path) const {
 
 SceneObject* SceneBuilder::resolveObject(const std::string& id) {
   if (auto it = ids_.find(id); it != ids_.end()) return it->second;
+  // A path starts where the file's top objects sit, or else at the scene's roots.
+  if (resolveBase_)
+    if (SceneObject* below = resolveBase_->findChild(id)) return below;
   if (SceneObject* byPath = findStaged(id)) return byPath;
   throw FieldError("no object with id or path \"" + id + "\"");
 }

@@ -100,12 +100,14 @@ class SceneBuilder final : public LoadContext {
   };
   struct Pending {
     SceneObject* object;
+    SceneObject* base;  // where the top objects of the object's file sit; null: at the scene's roots
     std::vector<ComponentSource> components;  // one per component, in order
   };
   struct FieldOverride {
     SceneObject* object;
     std::size_t component;
     const SceneOverride* source;
+    SceneObject* base;
   };
   SceneObject* place(const ObjectSource& source, SceneObject* parent, int depth);
   SceneObject* create(const std::string& file, const Json& entry, SceneObject* parent, int depth,
@@ -123,6 +125,8 @@ class SceneBuilder final : public LoadContext {
   std::vector<std::unique_ptr<SceneObject>> staged_;
   std::vector<Pending> pending_;
   std::vector<FieldOverride> fieldOverrides_;
+  SceneObject* base_ = nullptr;         // while creating: the placement being created
+  SceneObject* resolveBase_ = nullptr;  // while reading fields: where paths start
   std::unordered_map<std::string, SceneObject*> ids_;
   std::vector<SceneObject*> roots_;
   bool committed_ = false;
