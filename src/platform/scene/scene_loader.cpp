@@ -44,141 +44,144 @@ const std::set<std::string> objectKeys = {"id",       "name",     "tag",   "laye
 
 bool IsIncludeEntry(const Json& entry) { return entry.is_object() && entry.contains("include"); }
 
-struct Loader {
-  SceneData& data;
-  const SceneLimits& limits;
-  std::vector<std::string> stack;
+std::vector<ObjectSource> Place(SceneData& data, const Json& entry, const std::string& file,
+                                const SceneLimits& limits, int depth, std::vector<std::string>& stack);
 
-  std::string resolve(const std::string& file, const Json& name) {
-    const std::string path =
-        (std::filesystem::path(file).parent_path() / name.get<std::string>()).lexically_normal().string();
-    for (const auto& open : stack)
-      if (open == path) throw SceneFileError(file + ": includes itself through " + path);
-    return path;
+// Include entries among an object's children, at any depth, each resolved to the objects it places.
+void FindPlacements(SceneData& data, const Json& entry, const std::string& file, const SceneLimits& limits,
+                    int depth, std::vector<std::string>& stack, int objectDepth) {
+  if (!entry.is_object() || objectDepth > limits.maxObjectDepth) return;  // the builder reports these
+  auto it = entry.find("children");
+  if (it == entry.end() || !it->is_array()) return;
+  for (const auto& child : *it) {
+    if (IsIncludeEntry(child))
+      (*data.placements)[&child] = Place(data, child, file, limits, depth, stack);
+    else
+      FindPlacements(data, child, file, limits, depth, stack, objectDepth + 1);
   }
+}
 
-  void loadFile(const std::string& path, int depth, std::vector<ObjectSource>& out) {
-    stack.push_back(path);
-    load(ReadFileBounded(path, limits.maxFileBytes), path, depth, out);
-    stack.pop_back();
-  }
+void Load(SceneData& data, const std::string& text, const std::string& file, const SceneLimits& limits,
+          int depth, std::vector<std::string>& stack, std::vector<ObjectSource>& out);
 
-  void load(const std::string& text, const std::string& file, int depth, std::vector<ObjectSource>& out) {
-    if (depth > limits.maxIncludeDepth) throw SceneFileError(file + ": includes nested too deep");
-    if (text.size() > limits.maxFileBytes) throw SceneFileError(file + ": file too large");
-    auto doc = std::make_shared<const Json>(ParseBoundedJson(text, file));
-    data.documents.push_back(doc);
-    const Json& root = *doc;
-    if (!root.is_object()) throw SceneFileError(file + ": expected an object at the top");
-    for (const auto& [key, value] : root.items()) {
-      if (key == "generatedBy") {
-        if (!value.is_string()) throw SceneFileError(file + ": \"generatedBy\" must name the generator");
-      } else if (key != "include" && key != "objects" && key != "templates" && key != "defines") {
-        throw SceneFileError(file + ": unknown top-level key \"" + key + "\"");
-      }
-    }
+std::string IncludePath(const std::string& file, const Json& name, const std::vector<std::string>& stack) {
+  const std::string path =
+      (std::filesystem::path(file).parent_path() / name.get<std::string>()).lexically_normal().string();
+  for (const auto& open : stack)
+    if (open == path) throw SceneFileError(file + ": includes itself through " + path);
+  return path;
+}
 
-    if (auto it = root.find("include"); it != root.end()) {
-      if (!it->is_array()) throw SceneFileError(file + ": \"include\" must be a list of files");
-      for (const auto& inc : *it) {
-        if (!inc.is_string()) throw SceneFileError(file + ": \"include\" must be a list of files");
-        loadFile(resolve(file, inc), depth + 1, out);
-      }
-    }
-    if (auto it = root.find("objects"); it != root.end()) {
-      if (!it->is_array()) throw SceneFileError(file + ": \"objects\" must be a list");
-      for (const auto& entry : *it) {
-        if (IsIncludeEntry(entry)) {
-          auto placed = place(entry, file, depth);
-          out.insert(out.end(), std::make_move_iterator(placed.begin()),
-                     std::make_move_iterator(placed.end()));
-        } else {
-          findPlacements(entry, file, depth, 0);
-          out.emplace_back(file, &entry, data.placements);
-        }
-      }
-    }
-    // After the objects, so the defines of a file placed there give way to this file's own.
-    if (auto it = root.find("defines"); it != root.end()) {
-      if (!it->is_object()) throw SceneFileError(file + ": \"defines\" must be an object of named values");
-      for (const auto& [name, value] : it->items()) (*data.defines)[name] = value;
-    }
-    if (auto it = root.find("templates"); it != root.end()) {
-      if (!it->is_array()) throw SceneFileError(file + ": \"templates\" must be a list");
-      for (const auto& entry : *it) {
-        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string())
-          throw SceneFileError(file + ": every template needs a string \"id\"");
-        auto t = std::make_unique<TemplateData>();
-        t->id = entry["id"].get<std::string>();
-        t->file = file;
-        t->object = entry;
-        t->set = data.templates.get();
-        if (data.templates->byId.count(t->id))
-          throw SceneFileError(file + ": template id \"" + t->id + "\" used twice");
-        data.templates->byId[t->id] = std::move(t);
-      }
+void LoadIncluded(SceneData& data, const std::string& path, const SceneLimits& limits, int depth,
+                  std::vector<std::string>& stack, std::vector<ObjectSource>& out) {
+  stack.push_back(path);
+  Load(data, ReadFileBounded(path, limits.maxFileBytes), path, limits, depth, stack, out);
+  stack.pop_back();
+}
+
+void Load(SceneData& data, const std::string& text, const std::string& file, const SceneLimits& limits,
+          int depth, std::vector<std::string>& stack, std::vector<ObjectSource>& out) {
+  if (depth > limits.maxIncludeDepth) throw SceneFileError(file + ": includes nested too deep");
+  if (text.size() > limits.maxFileBytes) throw SceneFileError(file + ": file too large");
+  auto doc = std::make_shared<const Json>(ParseBoundedJson(text, file));
+  data.documents.push_back(doc);
+  const Json& root = *doc;
+  if (!root.is_object()) throw SceneFileError(file + ": expected an object at the top");
+  for (const auto& [key, value] : root.items()) {
+    if (key == "generatedBy") {
+      if (!value.is_string()) throw SceneFileError(file + ": \"generatedBy\" must name the generator");
+    } else if (key != "include" && key != "objects" && key != "templates" && key != "defines") {
+      throw SceneFileError(file + ": unknown top-level key \"" + key + "\"");
     }
   }
 
-  // Include entries among an object's children, at any depth, each resolved to the objects it places.
-  void findPlacements(const Json& entry, const std::string& file, int depth, int objectDepth) {
-    if (!entry.is_object() || objectDepth > limits.maxObjectDepth) return;  // the builder reports these
-    auto it = entry.find("children");
-    if (it == entry.end() || !it->is_array()) return;
-    for (const auto& child : *it) {
-      if (IsIncludeEntry(child))
-        (*data.placements)[&child] = place(child, file, depth);
-      else
-        findPlacements(child, file, depth, objectDepth + 1);
+  if (auto it = root.find("include"); it != root.end()) {
+    if (!it->is_array()) throw SceneFileError(file + ": \"include\" must be a list of files");
+    for (const auto& inc : *it) {
+      if (!inc.is_string()) throw SceneFileError(file + ": \"include\" must be a list of files");
+      LoadIncluded(data, IncludePath(file, inc, stack), limits, depth + 1, stack, out);
     }
   }
-
-  // {"include": "file.json", "overrides": [...]}: that file's objects, each carrying the overrides aimed
-  // at it. An override's path starts at one of those objects.
-  std::vector<ObjectSource> place(const Json& entry, const std::string& file, int depth) {
-    for (const auto& [key, value] : entry.items())
-      if (key != "include" && key != "overrides")
-        throw SceneFileError(file + ": include entry: unknown key \"" + key + "\"");
-    if (!entry["include"].is_string())
-      throw SceneFileError(file + ": include entry: \"include\" must name a file");
-    const std::string path = resolve(file, entry["include"]);
-    std::vector<ObjectSource> placed;
-    loadFile(path, depth + 1, placed);
-    auto it = entry.find("overrides");
-    if (it == entry.end()) return placed;
-    if (!it->is_array()) throw SceneFileError(file + ": include entry: \"overrides\" must be a list");
-    for (const auto& override : *it) {
-      if (!override.is_object() || !override.contains("path") || !override["path"].is_string())
-        throw SceneFileError(file + ": every override needs a string \"path\"");
-      const std::string label = override["path"].get<std::string>();
-      const std::string at = file + ": override \"" + label + "\": ";
-      for (const auto& [key, value] : override.items())
-        if (key != "path" && key != "component" && key != "field" && key != "value" && key != "replace")
-          throw SceneFileError(at + "unknown key \"" + key + "\"");
-      if (!override.contains("component") || !override["component"].is_string())
-        throw SceneFileError(at + "needs the type of a component in \"component\"");
-      const bool setsField = override.contains("field") || override.contains("value");
-      if (setsField == override.contains("replace"))
-        throw SceneFileError(at + "needs either \"field\" and \"value\" or \"replace\"");
-      if (setsField &&
-          !(override.contains("field") && override["field"].is_string() && override.contains("value")))
-        throw SceneFileError(at + "needs a string \"field\" and a \"value\"");
-      const auto slash = label.find('/');
-      const std::string rootName = label.substr(0, slash);
-      ObjectSource* target = nullptr;
-      for (auto& source : placed) {
-        const Json& e = *source.entry;
-        if (!e.is_object() || !e.contains("name") || e["name"] != rootName) continue;
-        if (target) throw SceneFileError(at + "more than one object \"" + rootName + "\" in " + path);
-        target = &source;
+  if (auto it = root.find("objects"); it != root.end()) {
+    if (!it->is_array()) throw SceneFileError(file + ": \"objects\" must be a list");
+    for (const auto& entry : *it) {
+      if (IsIncludeEntry(entry)) {
+        auto placed = Place(data, entry, file, limits, depth, stack);
+        out.insert(out.end(), std::make_move_iterator(placed.begin()), std::make_move_iterator(placed.end()));
+      } else {
+        FindPlacements(data, entry, file, limits, depth, stack, 0);
+        out.emplace_back(file, &entry, data.placements);
       }
-      if (!target) throw SceneFileError(at + "no object \"" + rootName + "\" in " + path);
-      target->overrides.push_back(
-          {file, label, slash == std::string::npos ? std::string() : label.substr(slash + 1), &override});
     }
-    return placed;
   }
-};
+  // After the objects, so the defines of a file placed there give way to this file's own.
+  if (auto it = root.find("defines"); it != root.end()) {
+    if (!it->is_object()) throw SceneFileError(file + ": \"defines\" must be an object of named values");
+    for (const auto& [name, value] : it->items()) (*data.defines)[name] = value;
+  }
+  if (auto it = root.find("templates"); it != root.end()) {
+    if (!it->is_array()) throw SceneFileError(file + ": \"templates\" must be a list");
+    for (const auto& entry : *it) {
+      if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string())
+        throw SceneFileError(file + ": every template needs a string \"id\"");
+      auto t = std::make_unique<TemplateData>();
+      t->id = entry["id"].get<std::string>();
+      t->file = file;
+      t->object = entry;
+      t->set = data.templates.get();
+      if (data.templates->byId.count(t->id))
+        throw SceneFileError(file + ": template id \"" + t->id + "\" used twice");
+      data.templates->byId[t->id] = std::move(t);
+    }
+  }
+}
+
+// {"include": "file.json", "overrides": [...]}: that file's objects, each carrying the overrides aimed
+// at it. An override's path starts at one of those objects.
+std::vector<ObjectSource> Place(SceneData& data, const Json& entry, const std::string& file,
+                                const SceneLimits& limits, int depth, std::vector<std::string>& stack) {
+  for (const auto& [key, value] : entry.items())
+    if (key != "include" && key != "overrides")
+      throw SceneFileError(file + ": include entry: unknown key \"" + key + "\"");
+  if (!entry["include"].is_string())
+    throw SceneFileError(file + ": include entry: \"include\" must name a file");
+  const std::string path = IncludePath(file, entry["include"], stack);
+  std::vector<ObjectSource> placed;
+  LoadIncluded(data, path, limits, depth + 1, stack, placed);
+  auto it = entry.find("overrides");
+  if (it == entry.end()) return placed;
+  if (!it->is_array()) throw SceneFileError(file + ": include entry: \"overrides\" must be a list");
+  for (const auto& override : *it) {
+    if (!override.is_object() || !override.contains("path") || !override["path"].is_string())
+      throw SceneFileError(file + ": every override needs a string \"path\"");
+    const std::string label = override["path"].get<std::string>();
+    const std::string at = file + ": override \"" + label + "\": ";
+    for (const auto& [key, value] : override.items())
+      if (key != "path" && key != "component" && key != "field" && key != "value" && key != "replace")
+        throw SceneFileError(at + "unknown key \"" + key + "\"");
+    if (!override.contains("component") || !override["component"].is_string())
+      throw SceneFileError(at + "needs the type of a component in \"component\"");
+    const bool setsField = override.contains("field") || override.contains("value");
+    if (setsField == override.contains("replace"))
+      throw SceneFileError(at + "needs either \"field\" and \"value\" or \"replace\"");
+    if (setsField &&
+        !(override.contains("field") && override["field"].is_string() && override.contains("value")))
+      throw SceneFileError(at + "needs a string \"field\" and a \"value\"");
+    const auto slash = label.find('/');
+    const std::string rootName = label.substr(0, slash);
+    ObjectSource* target = nullptr;
+    for (auto& source : placed) {
+      const Json& e = *source.entry;
+      if (!e.is_object() || !e.contains("name") || e["name"] != rootName) continue;
+      if (target) throw SceneFileError(at + "more than one object \"" + rootName + "\" in " + path);
+      target = &source;
+    }
+    if (!target) throw SceneFileError(at + "no object \"" + rootName + "\" in " + path);
+    target->overrides.push_back(
+        {file, label, slash == std::string::npos ? std::string() : label.substr(slash + 1), &override});
+  }
+  return placed;
+}
 
 void LinkTemplates(SceneData& data) { data.templates->defines = data.defines; }
 
@@ -187,8 +190,8 @@ void LinkTemplates(SceneData& data) { data.templates->defines = data.defines; }
 SceneData ParseSceneText(const std::string& text, const std::string& fileName, const SceneLimits& limits) {
   SceneData data;
   data.file = fileName;
-  Loader loader{data, limits, {std::filesystem::path(fileName).lexically_normal().string()}};
-  loader.load(text, fileName, 0, data.objects);
+  std::vector<std::string> stack{std::filesystem::path(fileName).lexically_normal().string()};
+  Load(data, text, fileName, limits, 0, stack, data.objects);
   LinkTemplates(data);
   return data;
 }
