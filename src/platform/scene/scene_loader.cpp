@@ -110,7 +110,7 @@ void Load(SceneData& data, const std::string& text, const std::string& file, con
         out.insert(out.end(), std::make_move_iterator(placed.begin()), std::make_move_iterator(placed.end()));
       } else {
         FindPlacements(data, entry, file, limits, depth, stack, 0);
-        out.emplace_back(file, &entry, data.placements);
+        out.emplace_back(file, &entry, data.placements.get());
       }
     }
   }
@@ -239,7 +239,7 @@ SceneObject* SceneBuilder::place(const ObjectSource& source, SceneObject* parent
   // Overrides come from the file that placed this one, so their paths start where that file sits.
   SceneObject* const includer = base_;
   base_ = parent;
-  SceneObject* object = create(source.file, *source.entry, parent, depth, source.placed.get());
+  SceneObject* object = create(source.file, *source.entry, parent, depth, source.placed);
   base_ = includer;
   for (const auto& override : source.overrides) applyOverride(override, object);
   return object;

@@ -45,14 +45,13 @@ struct ObjectSource;
 // The objects each include entry in a "children" list stands for, by that entry.
 using Placements = std::unordered_map<const Json*, std::vector<ObjectSource>>;
 
-// One object entry with the file it came from.
+// One object entry with the file it came from. Like the entry, the placements belong to the SceneData.
 struct ObjectSource {
-  ObjectSource(std::string fromFile, const Json* objectEntry,
-               std::shared_ptr<const Placements> placements = nullptr)
-      : file(std::move(fromFile)), entry(objectEntry), placed(std::move(placements)) {}
+  ObjectSource(std::string fromFile, const Json* objectEntry, const Placements* placements = nullptr)
+      : file(std::move(fromFile)), entry(objectEntry), placed(placements) {}
   std::string file;
   const Json* entry;
-  std::shared_ptr<const Placements> placed;
+  const Placements* placed;
   std::vector<SceneOverride> overrides;  // on this object or below it; the outermost include's last
 };
 
@@ -63,7 +62,7 @@ struct SceneData {
   std::string file;
   std::vector<std::shared_ptr<const Json>> documents;  // keeps entries alive
   std::vector<ObjectSource> objects;
-  std::shared_ptr<Placements> placements = std::make_shared<Placements>();
+  std::unique_ptr<Placements> placements = std::make_unique<Placements>();  // stays put when this moves
   std::shared_ptr<TemplateSet> templates = std::make_shared<TemplateSet>();
   // "defines": shared values (an animator controller, a style) that fields name with {"$use": name}.
   std::shared_ptr<std::unordered_map<std::string, Json>> defines =
