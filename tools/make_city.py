@@ -1,6 +1,8 @@
 # Writes scenes/city.json, the city every mission scene includes: ground, streets between blocks of
 # buildings, parked cars and motorbikes, traffic routes, the driving HUD and the player's start point.
-# The committed JSON is the source of truth; this keeps the layout consistent when it changes.
+# This script is the source: change it and rerun it, never the JSON; tests/build/generated_scenes_test.cpp
+# fails when the committed file differs from what this writes. The mission front end
+# (scenes/mission_front_end.json) puts the player at START.
 import json, os, sys
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "scenes")
@@ -11,6 +13,7 @@ LANE = 4                             # lane centre from the street's centre line
 CURB = 7.5                           # parked vehicles, from the centre line
 RIDE = 1.0                           # height of a vehicle's origin above the road
 START = [4, 0, -50]                  # the player's start point, on the street x = 0
+GENERATED_BY = "tools/make_city.py: edit the script and rerun it, not this file"
 
 
 def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 40), pivot=(0.5, 0.5)):
@@ -218,7 +221,7 @@ def city():
      "components": [{"type": "Rigidbody", "mass": 70}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7}]},
     {"id": "playerIcon", "name": "PlayerIcon"},
   ]
-  return {"objects": objects, "templates": templates}
+  return {"generatedBy": GENERATED_BY, "objects": objects, "templates": templates}
 
 
 with open(os.path.join(OUT, "city.json"), "w", encoding="utf-8") as f:

@@ -12,11 +12,11 @@
 #include "game/components.h"
 #include "missions/LevelClear.h"
 #include "platform/core/engine.h"
+#include "platform/kits/vehicles/traffic_driver.h"
+#include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/setup/engine_components.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/profile/profile_database.h"
-#include "platform/kits/vehicles/traffic_driver.h"
-#include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/scene/scene_system.h"
 #include "vehicles/BikeComponents.h"
 #include "vehicles/CarComponents.h"
@@ -124,6 +124,21 @@ TEST_F(MissionScenesTest, TheSharedCityHasWalkableStreetsParkedVehiclesAndTraffi
   NavigationSystem& nav = NavigationSystem::Of(*engine);
   EXPECT_TRUE(nav.samplePosition(*engine, {0.0f, 0.0f, 40.0f}, 1.0f));
   EXPECT_FALSE(nav.samplePosition(*engine, {30.0f, 0.0f, 50.0f}, 2.0f));
+}
+
+// The front end places the player by value; the city owns the start point, so the two must agree.
+TEST_F(MissionScenesTest, EachMissionStartsThePlayerAtTheCitysStartPoint) {
+  for (int index = 3; index <= 15; ++index) {
+    SCOPED_TRACE("build index " + std::to_string(index));
+    Engine engine;
+    InstallEngineSystems(engine);
+    SceneSystem::Of(engine).loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+    SceneSystem::Of(engine).switchScene(index);
+    SceneObject* player = engine.find("Player");
+    SceneObject* start = engine.find("PlayerStart");
+    ASSERT_TRUE(player && start);
+    EXPECT_EQ(player->position(), start->position());
+  }
 }
 
 }  // namespace

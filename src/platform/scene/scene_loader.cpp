@@ -48,38 +48,82 @@ Json ParseSceneDocument(const std::string& text, const std::string& file, const 
 const std::set<std::string> objectKeys = {"id",       "name",     "tag",   "layer",      "active",
                                           "position", "rotation", "scale", "components", "children"};
 
+bool IsIncludeEntry(const Json& entry) { return entry.is_object() && entry.contains("include"); }
+
+std::vector<ObjectSource> Place(SceneData& data, const Json& entry, const std::string& file,
+                                const SceneLimits& limits, int depth, std::vector<std::string>& stack);
+
+// Include entries among an object's children, at any depth, each resolved to the objects it places.
+void FindPlacements(SceneData& data, const Json& entry, const std::string& file, const SceneLimits& limits,
+                    int depth, std::vector<std::string>& stack, int objectDepth) {
+  if (!entry.is_object() || objectDepth > limits.maxObjectDepth) return;  // the builder reports these
+  auto it = entry.find("children");
+  if (it == entry.end() || !it->is_array()) return;
+  for (const auto& child : *it) {
+    if (IsIncludeEntry(child))
+      (*data.placements)[&child] = Place(data, child, file, limits, depth, stack);
+    else
+      FindPlacements(data, child, file, limits, depth, stack, objectDepth + 1);
+  }
+}
+
 void Load(SceneData& data, const std::string& text, const std::string& file, const SceneLimits& limits,
-          int depth, std::vector<std::string>& stack) {
+          int depth, std::vector<std::string>& stack, std::vector<ObjectSource>& out);
+
+std::string IncludePath(const std::string& file, const Json& name, const std::vector<std::string>& stack) {
+  const std::string path =
+      (std::filesystem::path(file).parent_path() / name.get<std::string>()).lexically_normal().string();
+  for (const auto& open : stack)
+    if (open == path) throw SceneFileError(file + ": includes itself through " + path);
+  return path;
+}
+
+void LoadIncluded(SceneData& data, const std::string& path, const SceneLimits& limits, int depth,
+                  std::vector<std::string>& stack, std::vector<ObjectSource>& out) {
+  stack.push_back(path);
+  Load(data, ReadFileBounded(path, limits.maxFileBytes), path, limits, depth, stack, out);
+  stack.pop_back();
+}
+
+void Load(SceneData& data, const std::string& text, const std::string& file, const SceneLimits& limits,
+          int depth, std::vector<std::string>& stack, std::vector<ObjectSource>& out) {
   if (depth > limits.maxIncludeDepth) throw SceneFileError(file + ": includes nested too deep");
   if (text.size() > limits.maxFileBytes) throw SceneFileError(file + ": file too large");
   auto doc = std::make_shared<const Json>(ParseSceneDocument(text, file, limits));
   data.documents.push_back(doc);
   const Json& root = *doc;
   if (!root.is_object()) throw SceneFileError(file + ": expected an object at the top");
-  for (const auto& [key, value] : root.items())
-    if (key != "include" && key != "objects" && key != "templates" && key != "defines")
+  for (const auto& [key, value] : root.items()) {
+    if (key == "generatedBy") {
+      if (!value.is_string()) throw SceneFileError(file + ": \"generatedBy\" must name the generator");
+    } else if (key != "include" && key != "objects" && key != "templates" && key != "defines") {
       throw SceneFileError(file + ": unknown top-level key \"" + key + "\"");
+    }
+  }
 
   if (auto it = root.find("include"); it != root.end()) {
     if (!it->is_array()) throw SceneFileError(file + ": \"include\" must be a list of files");
-    const auto dir = std::filesystem::path(file).parent_path();
     for (const auto& inc : *it) {
       if (!inc.is_string()) throw SceneFileError(file + ": \"include\" must be a list of files");
-      const std::string path = (dir / inc.get<std::string>()).lexically_normal().string();
-      for (const auto& open : stack)
-        if (open == path) throw SceneFileError(file + ": includes itself through " + path);
-      stack.push_back(path);
-      Load(data, ReadFileBounded(path, limits.maxFileBytes), path, limits, depth + 1, stack);
-      stack.pop_back();
+      LoadIncluded(data, IncludePath(file, inc, stack), limits, depth + 1, stack, out);
     }
-  }
-  if (auto it = root.find("defines"); it != root.end()) {
-    if (!it->is_object()) throw SceneFileError(file + ": \"defines\" must be an object of named values");
-    for (const auto& [name, value] : it->items()) (*data.defines)[name] = value;
   }
   if (auto it = root.find("objects"); it != root.end()) {
     if (!it->is_array()) throw SceneFileError(file + ": \"objects\" must be a list");
-    for (const auto& entry : *it) data.objects.push_back({file, &entry});
+    for (const auto& entry : *it) {
+      if (IsIncludeEntry(entry)) {
+        auto placed = Place(data, entry, file, limits, depth, stack);
+        out.insert(out.end(), std::make_move_iterator(placed.begin()), std::make_move_iterator(placed.end()));
+      } else {
+        FindPlacements(data, entry, file, limits, depth, stack, 0);
+        out.emplace_back(file, &entry, data.placements.get());
+      }
+    }
+  }
+  // After the objects, so the defines of a file placed there give way to this file's own.
+  if (auto it = root.find("defines"); it != root.end()) {
+    if (!it->is_object()) throw SceneFileError(file + ": \"defines\" must be an object of named values");
+    for (const auto& [name, value] : it->items()) (*data.defines)[name] = value;
   }
   if (auto it = root.find("templates"); it != root.end()) {
     if (!it->is_array()) throw SceneFileError(file + ": \"templates\" must be a list");
@@ -98,6 +142,53 @@ void Load(SceneData& data, const std::string& text, const std::string& file, con
   }
 }
 
+// {"include": "file.json", "overrides": [...]}: that file's objects, each carrying the overrides aimed
+// at it. An override's path starts at one of those objects.
+std::vector<ObjectSource> Place(SceneData& data, const Json& entry, const std::string& file,
+                                const SceneLimits& limits, int depth, std::vector<std::string>& stack) {
+  for (const auto& [key, value] : entry.items())
+    if (key != "include" && key != "overrides")
+      throw SceneFileError(file + ": include entry: unknown key \"" + key + "\"");
+  if (!entry["include"].is_string())
+    throw SceneFileError(file + ": include entry: \"include\" must name a file");
+  const std::string path = IncludePath(file, entry["include"], stack);
+  std::vector<ObjectSource> placed;
+  LoadIncluded(data, path, limits, depth + 1, stack, placed);
+  auto it = entry.find("overrides");
+  if (it == entry.end()) return placed;
+  if (!it->is_array()) throw SceneFileError(file + ": include entry: \"overrides\" must be a list");
+  for (const auto& override : *it) {
+    if (!override.is_object() || !override.contains("path") || !override["path"].is_string())
+      throw SceneFileError(file + ": every override needs a string \"path\"");
+    const std::string label = override["path"].get<std::string>();
+    const std::string at = file + ": override \"" + label + "\": ";
+    for (const auto& [key, value] : override.items())
+      if (key != "path" && key != "component" && key != "field" && key != "value" && key != "replace")
+        throw SceneFileError(at + "unknown key \"" + key + "\"");
+    if (!override.contains("component") || !override["component"].is_string())
+      throw SceneFileError(at + "needs the type of a component in \"component\"");
+    const bool setsField = override.contains("field") || override.contains("value");
+    if (setsField == override.contains("replace"))
+      throw SceneFileError(at + "needs either \"field\" and \"value\" or \"replace\"");
+    if (setsField &&
+        !(override.contains("field") && override["field"].is_string() && override.contains("value")))
+      throw SceneFileError(at + "needs a string \"field\" and a \"value\"");
+    const auto slash = label.find('/');
+    const std::string rootName = label.substr(0, slash);
+    ObjectSource* target = nullptr;
+    for (auto& source : placed) {
+      const Json& e = *source.entry;
+      if (!e.is_object() || !e.contains("name") || e["name"] != rootName) continue;
+      if (target) throw SceneFileError(at + "more than one object \"" + rootName + "\" in " + path);
+      target = &source;
+    }
+    if (!target) throw SceneFileError(at + "no object \"" + rootName + "\" in " + path);
+    target->overrides.push_back(
+        {file, label, slash == std::string::npos ? std::string() : label.substr(slash + 1), &override});
+  }
+  return placed;
+}
+
 void LinkTemplates(SceneData& data) { data.templates->defines = data.defines; }
 
 }  // namespace
@@ -106,7 +197,7 @@ SceneData ParseSceneText(const std::string& text, const std::string& fileName, c
   SceneData data;
   data.file = fileName;
   std::vector<std::string> stack{std::filesystem::path(fileName).lexically_normal().string()};
-  Load(data, text, fileName, limits, 0, stack);
+  Load(data, text, fileName, limits, 0, stack, data.objects);
   LinkTemplates(data);
   return data;
 }
@@ -130,16 +221,80 @@ SceneBuilder::~SceneBuilder() {
 
 std::vector<SceneObject*> SceneBuilder::build(const std::vector<ObjectSource>& objects, SceneObject* parent) {
   std::vector<SceneObject*> made;
-  for (const auto& source : objects) made.push_back(create(source.file, *source.entry, parent, 0));
+  for (const auto& source : objects) made.push_back(place(source, parent, 0));
   for (auto* o : made)
     if (!parent) roots_.push_back(o);
   for (const auto& p : pending_) applyFields(p);
   pending_.clear();
+  // After the placed file's own values, so an override wins.
+  for (const auto& o : fieldOverrides_) {
+    resolveBase_ = o.base;
+    Component& component = *o.object->components_[o.component];
+    const Json& entry = *o.source->entry;
+    const std::string field = entry["field"].get<std::string>();
+    readField(
+        component, field, entry["value"],
+        o.source->file + ": override \"" + o.source->label + "\": " + component.type_->name + "." + field);
+  }
+  fieldOverrides_.clear();
+  resolveBase_ = nullptr;
   return made;
 }
 
-SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, SceneObject* parent,
-                                  int depth) {
+SceneObject* SceneBuilder::place(const ObjectSource& source, SceneObject* parent, int depth) {
+  // Overrides come from the file that placed this one, so their paths start where that file sits.
+  SceneObject* const includer = base_;
+  base_ = parent;
+  SceneObject* object = create(source.file, *source.entry, parent, depth, source.placed);
+  base_ = includer;
+  for (const auto& override : source.overrides) applyOverride(override, object);
+  return object;
+}
+
+void SceneBuilder::applyOverride(const SceneOverride& override, SceneObject* root) {
+  const std::string at = override.file + ": override \"" + override.label + "\": ";
+  SceneObject* target = override.below.empty() ? root : root->findChild(override.below);
+  if (!target) throw SceneFileError(at + "no object \"" + root->path() + "/" + override.below + "\"");
+  const Json& entry = *override.entry;
+  const std::string typeName = entry["component"].get<std::string>();
+  const std::size_t none = target->components_.size();
+  std::size_t index = none;
+  for (std::size_t i = 0; i < target->components_.size(); ++i) {
+    if (target->components_[i]->type_->name != typeName) continue;
+    if (index != none)
+      throw SceneFileError(at + "more than one " + typeName + " on \"" + target->path() + "\"");
+    index = i;
+  }
+  if (index == none) throw SceneFileError(at + "no component " + typeName + " on \"" + target->path() + "\"");
+
+  if (auto it = entry.find("replace"); it != entry.end()) {
+    // Swapped before any field is read, so references to the new component resolve.
+    target->components_[index] = makeComponent(*it, target, at + "replace");
+    for (auto& pending : pending_)
+      if (pending.object == target) pending.components[index] = {&*it, &override.file};
+    return;
+  }
+  const std::string field = entry["field"].get<std::string>();
+  if (field != "enabled" && !target->components_[index]->type_->field(field))
+    throw SceneFileError(at + typeName + "." + field + ": unknown field");
+  fieldOverrides_.push_back({target, index, &override, base_});
+}
+
+std::unique_ptr<Component> SceneBuilder::makeComponent(const Json& c, SceneObject* object,
+                                                       const std::string& where) {
+  if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+    throw SceneFileError(where + ": every component needs a string \"type\"");
+  const auto typeName = c["type"].get<std::string>();
+  const ComponentType* type = registry_.find(typeName);
+  if (!type) throw SceneFileError(where + ": unknown component type \"" + typeName + "\"");
+  auto component = type->create();
+  component->object_ = object;
+  component->type_ = type;
+  return component;
+}
+
+SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, SceneObject* parent, int depth,
+                                  const Placements* placed) {
   const std::string where = file + ": object \"" + (parent ? parent->path() + "/" : std::string()) +
                             (entry.is_object() && entry.contains("name") && entry["name"].is_string()
                                  ? entry["name"].get<std::string>()
@@ -202,68 +357,67 @@ SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, Sc
     throw SceneFileError(where + ": " + e.what());
   }
 
+  Pending pending{object, base_, {}};
   if (auto it = entry.find("components"); it != entry.end()) {
     if (!it->is_array()) throw SceneFileError(where + ": \"components\" must be a list");
     for (const auto& c : *it) {
-      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-        throw SceneFileError(where + ": every component needs a string \"type\"");
-      const auto typeName = c["type"].get<std::string>();
-      const ComponentType* type = registry_.find(typeName);
-      if (!type) throw SceneFileError(where + ": unknown component type \"" + typeName + "\"");
-      auto component = type->create();
-      component->object_ = object;
-      component->type_ = type;
-      object->components_.push_back(std::move(component));
+      object->components_.push_back(makeComponent(c, object, where));
+      pending.components.push_back({&c, &file});
     }
   }
-  pending_.push_back({object, file, &entry});
+  pending_.push_back(std::move(pending));
 
   if (auto it = entry.find("children"); it != entry.end()) {
     if (!it->is_array()) throw SceneFileError(where + ": \"children\" must be a list");
-    for (const auto& child : *it) create(file, child, object, depth + 1);
+    for (const auto& child : *it) {
+      if (!IsIncludeEntry(child)) {
+        create(file, child, object, depth + 1, placed);
+        continue;
+      }
+      // Includes are resolved while parsing the scene's objects; a template's copies have none.
+      auto found = placed ? placed->find(&child) : Placements::const_iterator();
+      if (!placed || found == placed->end()) throw SceneFileError(where + ": an include is not allowed here");
+      for (const auto& source : found->second) place(source, object, depth + 1);
+    }
   }
   return object;
 }
 
 void SceneBuilder::applyFields(const Pending& pending) {
-  current_ = &pending;
-  const Json& entry = *pending.entry;
-  const std::string where = pending.file + ": object \"" + pending.object->path() + "\"";
-  auto it = entry.find("components");
-  if (it == entry.end()) return;
-  std::size_t index = 0;
-  for (const auto& c : *it) {
-    Component& component = *pending.object->components_[index++];
-    const ComponentType& type = *component.type_;
-    for (const auto& [key, value] : c.items()) {
-      if (key == "type") continue;
-      const std::string at = where + ": " + type.name + "." + key;
-      try {
-        if (key == "enabled") {
-          Codec<bool>::Read(component.enabled_, value, *this);
-          continue;
-        }
-        const FieldInfo* field = type.field(key);
-        if (!field) throw FieldError("unknown field");
-        const Json* source = &value;
-        if (value.is_object() && value.size() == 1 && value.contains("$use")) {
-          const Json& name = value["$use"];
-          if (!name.is_string()) throw FieldError("\"$use\" needs the name of a define");
-          auto found = defines_ ? defines_->find(name.get<std::string>()) : decltype(defines_->end()){};
-          if (!defines_ || found == defines_->end())
-            throw FieldError("no define named \"" + name.get<std::string>() + "\"");
-          source = &found->second;
-        }
-        field->read(&component, *source, *this);
-      } catch (const FieldError& e) {
-        // Record members report ".member: ..." so they read as part of the field path.
-        const std::string message = e.what();
-        throw SceneFileError(at + (message.starts_with(".") || message.starts_with("[") ? "" : ": ") +
-                             message);
-      }
-    }
+  resolveBase_ = pending.base;
+  const std::string where = ": object \"" + pending.object->path() + "\": ";
+  for (std::size_t i = 0; i < pending.components.size(); ++i) {
+    Component& component = *pending.object->components_[i];
+    const auto& [entry, file] = pending.components[i];
+    for (const auto& [key, value] : entry->items())
+      if (key != "type") readField(component, key, value, *file + where + component.type_->name + "." + key);
   }
-  current_ = nullptr;
+}
+
+void SceneBuilder::readField(Component& component, const std::string& key, const Json& value,
+                             const std::string& at) {
+  try {
+    if (key == "enabled") {
+      Codec<bool>::Read(component.enabled_, value, *this);
+      return;
+    }
+    const FieldInfo* field = component.type_->field(key);
+    if (!field) throw FieldError("unknown field");
+    const Json* source = &value;
+    if (value.is_object() && value.size() == 1 && value.contains("$use")) {
+      const Json& name = value["$use"];
+      if (!name.is_string()) throw FieldError("\"$use\" needs the name of a define");
+      auto found = defines_ ? defines_->find(name.get<std::string>()) : decltype(defines_->end()){};
+      if (!defines_ || found == defines_->end())
+        throw FieldError("no define named \"" + name.get<std::string>() + "\"");
+      source = &found->second;
+    }
+    field->read(&component, *source, *this);
+  } catch (const FieldError& e) {
+    // Record members report ".member: ..." so they read as part of the field path.
+    const std::string message = e.what();
+    throw SceneFileError(at + (message.starts_with(".") || message.starts_with("[") ? "" : ": ") + message);
+  }
 }
 
 SceneObject* SceneBuilder::findStaged(const std::string& path) const {
@@ -279,6 +433,9 @@ SceneObject* SceneBuilder::findStaged(const std::string& path) const {
 
 SceneObject* SceneBuilder::resolveObject(const std::string& id) {
   if (auto it = ids_.find(id); it != ids_.end()) return it->second;
+  // A path starts where the file's top objects sit, or else at the scene's roots.
+  if (resolveBase_)
+    if (SceneObject* below = resolveBase_->findChild(id)) return below;
   if (SceneObject* byPath = findStaged(id)) return byPath;
   throw FieldError("no object with id or path \"" + id + "\"");
 }

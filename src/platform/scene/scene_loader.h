@@ -33,17 +33,37 @@ struct SceneLimits {
   int maxJsonDepth = 128;                // nested arrays and objects in one file, the outermost counts as 1
 };
 
-// One object entry with the file it came from.
+// A change an including file makes to an object of the file it places: a field's value, or one
+// component swapped for another in the same slot.
+struct SceneOverride {
+  std::string file;   // the including file, named in errors
+  std::string label;  // the path as written there
+  std::string below;  // the rest of that path under the object it starts from; empty: that object
+  const Json* entry;  // {"path", "component", "field", "value"} or {"path", "component", "replace"}
+};
+
+struct ObjectSource;
+// The objects each include entry in a "children" list stands for, by that entry.
+using Placements = std::unordered_map<const Json*, std::vector<ObjectSource>>;
+
+// One object entry with the file it came from. Like the entry, the placements belong to the SceneData.
 struct ObjectSource {
+  ObjectSource(std::string fromFile, const Json* objectEntry, const Placements* placements = nullptr)
+      : file(std::move(fromFile)), entry(objectEntry), placed(placements) {}
   std::string file;
   const Json* entry;
+  const Placements* placed;
+  std::vector<SceneOverride> overrides;  // on this object or below it; the outermost include's last
 };
 
 // A scene file with its includes resolved: objects in order (includes first) and templates by id.
+// An entry {"include": "file.json", "overrides": [...]} in "objects" or "children" places that file's
+// objects there.
 struct SceneData {
   std::string file;
   std::vector<std::shared_ptr<const Json>> documents;  // keeps entries alive
   std::vector<ObjectSource> objects;
+  std::unique_ptr<Placements> placements = std::make_unique<Placements>();  // stays put when this moves
   std::shared_ptr<TemplateSet> templates = std::make_shared<TemplateSet>();
   // "defines": shared values (an animator controller, a style) that fields name with {"$use": name}.
   std::shared_ptr<std::unordered_map<std::string, Json>> defines =
@@ -74,13 +94,28 @@ class SceneBuilder final : public LoadContext {
   const ComponentRegistry& registry() const override { return registry_; }
 
  private:
+  struct ComponentSource {
+    const Json* entry;
+    const std::string* file;
+  };
   struct Pending {
     SceneObject* object;
-    std::string file;
-    const Json* entry;
+    SceneObject* base;  // where the top objects of the object's file sit; null: at the scene's roots
+    std::vector<ComponentSource> components;  // one per component, in order
   };
-  SceneObject* create(const std::string& file, const Json& entry, SceneObject* parent, int depth);
+  struct FieldOverride {
+    SceneObject* object;
+    std::size_t component;
+    const SceneOverride* source;
+    SceneObject* base;
+  };
+  SceneObject* place(const ObjectSource& source, SceneObject* parent, int depth);
+  SceneObject* create(const std::string& file, const Json& entry, SceneObject* parent, int depth,
+                      const Placements* placed);
+  std::unique_ptr<Component> makeComponent(const Json& entry, SceneObject* object, const std::string& where);
+  void applyOverride(const SceneOverride& override, SceneObject* root);
   void applyFields(const Pending& pending);
+  void readField(Component& component, const std::string& key, const Json& value, const std::string& at);
   SceneObject* findStaged(const std::string& path) const;
 
   Engine& engine_;
@@ -89,9 +124,11 @@ class SceneBuilder final : public LoadContext {
   std::shared_ptr<const std::unordered_map<std::string, Json>> defines_;
   std::vector<std::unique_ptr<SceneObject>> staged_;
   std::vector<Pending> pending_;
+  std::vector<FieldOverride> fieldOverrides_;
+  SceneObject* base_ = nullptr;         // while creating: the placement being created
+  SceneObject* resolveBase_ = nullptr;  // while reading fields: where paths start
   std::unordered_map<std::string, SceneObject*> ids_;
   std::vector<SceneObject*> roots_;
-  const Pending* current_ = nullptr;
   bool committed_ = false;
 };
 

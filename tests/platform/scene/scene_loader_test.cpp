@@ -184,5 +184,181 @@ TEST_F(SceneLoaderTest, TemplateCopiesAreFreshAndInnerReferencesPointIntoTheCopy
   EXPECT_FALSE(engine.instantiate(TemplateRef()));
 }
 
+class Other : public Component {
+ public:
+  static void Describe(TypeBuilder<Other>& t) { t.field("size", &Other::size); }
+  float size = 1.0f;
+};
+
+// Scene files on disk, for includes that resolve against the including file.
+struct SceneIncludeTest : SceneLoaderTest {
+  void SetUp() override {
+    SceneLoaderTest::SetUp();
+    ComponentRegistry::Global().add<Other>("Other");
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void write(const std::string& name, const std::string& text) const { std::ofstream(dir / name) << text; }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("cm_scene_include_" + std::to_string(::getpid()));
+};
+
+// Two objects with a component each; "P" refers to its child, and takes its title from a define.
+constexpr const char* part = R"({"objects":[
+  {"name":"P","components":[{"type":"Holder","count":2,"title":{"$use":"label"},"target":"P/Q"},
+                            {"type":"Other","size":3}],
+   "children":[{"name":"Q","components":[{"type":"Holder","count":4}]}]},
+  {"name":"R"}],
+  "defines":{"label":"from part"}})";
+
+TEST_F(SceneIncludeTest, PlacesAFileWhereItsEntryStandsAndAppliesOverrides) {
+  write("part.json", part);
+  write("outer.json", R"({"objects":[{"include":"part.json","overrides":[
+    {"path":"P","component":"Holder","field":"count","value":5},
+    {"path":"P/Q","component":"Holder","field":"speed","value":7}]}]})");
+  write("main.json", R"({"objects":[
+    {"id":"a","name":"A"},
+    {"include":"outer.json","overrides":[
+      {"path":"P","component":"Holder","field":"count","value":9},
+      {"path":"P","component":"Holder","field":"partner","value":"B/P/Q"},
+      {"path":"P","component":"Other","replace":{"type":"Holder","title":"replaced","target":"a"}}]},
+    {"name":"B","children":[{"name":"First"},{"include":"part.json","overrides":[
+      {"path":"R","component":"Holder","field":"count","value":1}]}]}],
+    "defines":{"label":"from main"}})");
+  try {
+    SceneSystem::Of(engine).loadAdditive(path("main.json"));
+    FAIL() << "an override of a component R does not have was accepted";
+  } catch (const SceneFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("main.json: override \"R\": no component Holder on \"B/R\""),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(engine.allObjects().empty());
+
+  write("main.json", R"({"objects":[
+    {"id":"a","name":"A"},
+    {"include":"outer.json","overrides":[
+      {"path":"P","component":"Holder","field":"count","value":9},
+      {"path":"P","component":"Holder","field":"partner","value":"B/P/Q"},
+      {"path":"P","component":"Other","replace":{"type":"Holder","title":"replaced","target":"a"}}]},
+    {"name":"B","children":[{"name":"First"},{"include":"part.json","overrides":[
+      {"path":"P/Q","component":"Holder","field":"enabled","value":false},
+      {"path":"P/Q","component":"Holder","field":"route","value":[{"wait":1}]}]}]}],
+    "defines":{"label":"from main"}})");
+  auto roots = SceneSystem::Of(engine).loadAdditive(path("main.json"));
+  ASSERT_EQ(roots.size(), 4u);
+  EXPECT_EQ(roots[0]->name(), "A");
+  EXPECT_EQ(roots[1]->name(), "P");
+  EXPECT_EQ(roots[2]->name(), "R");
+  EXPECT_EQ(roots[3]->name(), "B");
+  SceneObject* b = roots[3];
+  ASSERT_EQ(b->children().size(), 3u);
+  EXPECT_EQ(b->children()[0]->name(), "First");
+  EXPECT_EQ(b->children()[1]->path(), "B/P");
+  EXPECT_EQ(b->children()[2]->path(), "B/R");
+
+  // At the top: the outermost override wins, inner ones still apply, references reach the whole scene.
+  SceneObject* p = roots[1];
+  ASSERT_EQ(p->components().size(), 2u);
+  auto* holder = dynamic_cast<Holder*>(p->components()[0].get());
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->count, 9);
+  EXPECT_EQ(holder->title, "from main");
+  EXPECT_EQ(holder->target.get(), p->findChild("Q"));
+  EXPECT_EQ(holder->partner.get(), b->findChild("P/Q")->getComponent<Holder>());
+  EXPECT_FLOAT_EQ(p->findChild("Q")->getComponent<Holder>()->speed, 7.0f);
+  EXPECT_EQ(p->findChild("Q")->getComponent<Holder>()->count, 4);
+  // The replacement sits in the replaced component's slot with only its own values.
+  auto* replaced = dynamic_cast<Holder*>(p->components()[1].get());
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->title, "replaced");
+  EXPECT_EQ(replaced->count, 1);
+  EXPECT_EQ(replaced->target.get(), roots[0]);
+  EXPECT_EQ(p->getComponent<Other>(), nullptr);
+
+  // Under a parent: a copy of its own, with its own overrides and none of the other placement's.
+  SceneObject* placed = b->children()[1];
+  EXPECT_EQ(placed->getComponent<Holder>()->count, 2);
+  EXPECT_EQ(placed->getComponent<Holder>()->target.get(), placed->findChild("Q"));
+  ASSERT_TRUE(placed->getComponent<Other>());
+  EXPECT_FLOAT_EQ(placed->getComponent<Other>()->size, 3.0f);
+  ASSERT_EQ(placed->findChild("Q")->getComponent<Holder>()->route.size(), 1u);
+  EXPECT_FLOAT_EQ(placed->findChild("Q")->getComponent<Holder>()->route[0].wait, 1.0f);
+  EXPECT_FLOAT_EQ(placed->findChild("Q")->getComponent<Holder>()->speed, 2.0f);
+  EXPECT_FALSE(placed->findChild("Q")->getComponent<Holder>()->enabled());
+  EXPECT_TRUE(p->findChild("Q")->getComponent<Holder>()->enabled());
+}
+
+TEST_F(SceneIncludeTest, BadIncludesAndOverridesNameFileObjectAndFieldAndLoadNothing) {
+  write("part.json", part);
+  write("twice.json", R"({"objects":[{"name":"T"},{"name":"T"}]})");
+  write("loop.json", R"({"objects":[{"include":"loop.json"}]})");
+  struct Case {
+    const char* overrides;  // placed after {"include":"part.json", in main.json's objects
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"("overrides":[{"path":"Nope","component":"Holder","field":"count","value":1}]})",
+       "main.json: override \"Nope\": no object \"Nope\" in "},
+      {R"("overrides":[{"path":"P/Nope","component":"Holder","field":"count","value":1}]})",
+       "main.json: override \"P/Nope\": no object \"P/Nope\""},
+      {R"("overrides":[{"path":"R","component":"Holder","field":"count","value":1}]})",
+       "main.json: override \"R\": no component Holder on \"R\""},
+      {R"("overrides":[{"path":"P/Q","component":"Holder","field":"cont","value":1}]})",
+       "main.json: override \"P/Q\": Holder.cont: unknown field"},
+      {R"("overrides":[{"path":"P","component":"Holder","field":"count","value":"three"}]})",
+       "main.json: override \"P\": Holder.count: expected an int, got a string"},
+      {R"("overrides":[{"path":"P","component":"Holder","field":"route","value":[{"at":[1]}]}]})",
+       "main.json: override \"P\": Holder.route[0]: .at: expected a list of 3 numbers"},
+      {R"("overrides":[{"path":"P","component":"Holder","field":"target","value":"ghost"}]})",
+       "main.json: override \"P\": Holder.target: no object with id or path \"ghost\""},
+      {R"("overrides":[{"path":"P","component":"Other","replace":{"type":"Othr"}}]})",
+       "main.json: override \"P\": replace: unknown component type \"Othr\""},
+      {R"("overrides":[{"path":"P","component":"Other","replace":{"type":"Holder","cont":1}}]})",
+       "main.json: object \"P\": Holder.cont: unknown field"},
+      {R"("overrides":[{"path":"P","component":"Holder","field":"count","value":1,"replace":{}}]})",
+       "main.json: override \"P\": needs either \"field\" and \"value\" or \"replace\""},
+      {R"("overrides":[{"path":"P","component":"Holder","field":"count"}]})",
+       "main.json: override \"P\": needs a string \"field\" and a \"value\""},
+      {R"("overrides":[{"path":"P","field":"count","value":1}]})",
+       "main.json: override \"P\": needs the type of a component"},
+      {R"("overrides":[{"path":"P","component":"Holder","feld":"count","value":1}]})",
+       "main.json: override \"P\": unknown key \"feld\""},
+      {R"("overrides":{}})", "main.json: include entry: \"overrides\" must be a list"},
+      {R"("name":"P"})", "main.json: include entry: unknown key \"name\""},
+  };
+  auto check = [&](const std::string& text, const std::string& expected) {
+    write("main.json", text);
+    try {
+      SceneSystem::Of(engine).loadAdditive(path("main.json"));
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const SceneFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(engine.allObjects().empty()) << text;
+  };
+  for (const auto& c : cases)
+    check(std::string(R"({"objects":[{"name":"A"},{"include":"part.json",)") + c.overrides + "]}",
+          c.expected);
+  // The same checks hold under a parent.
+  check(R"({"objects":[{"name":"A","children":[{"include":"part.json","overrides":[
+         {"path":"P","component":"Holder","field":"count","value":"three"}]}]}]})",
+        "main.json: override \"P\": Holder.count: expected an int, got a string");
+  check(R"({"objects":[{"name":"A","children":[{"include":"part.json","overrides":[
+         {"path":"P/Q/Z","component":"Holder","field":"count","value":1}]}]}]})",
+        "main.json: override \"P/Q/Z\": no object \"A/P/Q/Z\"");
+  check(R"({"objects":[{"include":"twice.json","overrides":[
+         {"path":"T","component":"Holder","field":"count","value":1}]}]})",
+        "main.json: override \"T\": more than one object \"T\" in ");
+  check(R"({"objects":[{"include":"missing.json"}]})", "missing.json: cannot open the file");
+  check(R"({"objects":[{"include":"loop.json"}]})", "loop.json: includes itself through ");
+  check(R"({"objects":[{"include":3}]})", "main.json: include entry: \"include\" must name a file");
+  check(
+      R"({"objects":[{"name":"A"}],"templates":[{"id":"t","name":"T","children":[{"include":"part.json"}]}]})",
+      "object \"T\": an include is not allowed here");
+  check(R"({"generatedBy":7,"objects":[]})", "main.json: \"generatedBy\" must name the generator");
+}
+
 }  // namespace
 }  // namespace cm
