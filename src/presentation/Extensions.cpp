@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/trigonometric.hpp>
+#include <glm/gtc/constants.hpp>
 
-#include "platform/core/scene_object.h"
 #include "platform/media/camera.h"
 #include "platform/physics/physics_system.h"
+#include "platform/core/scene_object.h"
 
 namespace cm {
 namespace {
@@ -74,7 +74,7 @@ void Extensions::CopyState(TPCameraState& to, const TPCameraState& from) {
 
 ClipPlanePoints Extensions::NearClipPlanePoints(const Camera& camera, glm::vec3 pos) {
   const CameraView view = camera.view();
-  const float halfAngle = glm::radians(view.fieldOfView * 0.5f);
+  const float halfAngle = view.fieldOfView * 0.5f * glm::pi<float>() / 180.0f;
   const float nearDistance = view.nearClip;
   float h = nearDistance * std::tan(halfAngle);
   float w = h * view.effectiveAspect();

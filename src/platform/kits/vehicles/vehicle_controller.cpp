@@ -294,7 +294,8 @@ void VehicleController::applyControls(const DriveInput& input, float dt) {
   VehicleControls controls;
   controls.engineForce = force;
   controls.brakeForce = brake * brakeForce + (input.handbrake ? handbrakeForce : 0.0f);
-  controls.steering = glm::radians(steer_ * maxSteerAngle);
+  // Not glm::radians: its single multiply rounds differently and would shift every recorded drive.
+  controls.steering = steer_ * maxSteerAngle * glm::pi<float>() / 180.0f;
   PhysicsSystem::Of(engine()).world().setVehicleControls(vehicle_, controls);
   report(forward);
 }
