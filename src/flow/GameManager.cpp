@@ -4,9 +4,9 @@
 
 #include "flow/ProfileStore.h"
 #include "flow/SoundEffects.h"
-#include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/media/audio.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
 
@@ -41,7 +41,7 @@ void GameManager::start() {
 
 void GameManager::update() {
   if (engine().input().keyDown(BackKey)) {
-    engine().time().timeScale = PausedTimeScale;
+    engine().time().timeScale = pausedTimeScale;
     GamePaused = true;
   }
   if (GameOver) {
@@ -106,7 +106,7 @@ void GameManager::pauseSequence() {
   engine().input().cursorVisible = true;
   engine().input().cursorLocked = false;
   openPanel(Pause_Menu);
-  engine().time().timeScale = PausedTimeScale;
+  engine().time().timeScale = pausedTimeScale;
   AudioListener::volume = 0.0f;
   hideHud();
   if (PauseOnce) {
@@ -117,7 +117,7 @@ void GameManager::pauseSequence() {
 }
 
 void GameManager::gamepause() {
-  engine().time().timeScale = PausedTimeScale;
+  engine().time().timeScale = pausedTimeScale;
   GamePaused = true;
   ClientIdeSystem::Control(ClientIde::Native, "101");
   ClientIdeSystem::Control(ClientIde::Native, "101", true);
