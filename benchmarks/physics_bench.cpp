@@ -194,7 +194,7 @@ void BM_RayCastLayer(benchmark::State& state) {
   std::size_t i = 0;
   int hits = 0;
   for (auto _ : state) {
-    const auto hit = city.world.rayCast(rays.origins[i], rays.directions[i], kDefaultRayLength);
+    const auto hit = city.world.rayCast(rays.origins[i], rays.directions[i], defaultRayLength);
     hits += hit ? 1 : 0;
     benchmark::DoNotOptimize(hit);
     i = (i + 1) % rays.origins.size();
@@ -211,7 +211,7 @@ void BM_RayCastRawBullet(benchmark::State& state) {
   int hits = 0;
   for (auto _ : state) {
     const glm::vec3 o = rays.origins[i];
-    const glm::vec3 e = o + rays.directions[i] * kDefaultRayLength;
+    const glm::vec3 e = o + rays.directions[i] * defaultRayLength;
     const btVector3 from(o.x, o.y, o.z);
     const btVector3 to(e.x, e.y, e.z);
     btCollisionWorld::ClosestRayResultCallback callback(from, to);

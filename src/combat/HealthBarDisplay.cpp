@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/media/camera.h"
 #include "platform/core/engine.h"
+#include "platform/media/camera.h"
 
 namespace cm {
 
@@ -38,7 +38,8 @@ void HealthBarDisplay::MoveToScreenPoint(RectTransform& rect, glm::vec2 screenPo
   } else {
     outer.local.size = glm::vec2(rect.object().engine().screenSize);
   }
-  if (std::abs(glm::determinant(outer.toScreen)) < 1e-12f) return;  // parent scaled to nothing
+  if (std::abs(glm::determinant(outer.toScreen)) < minPlacementDeterminant)
+    return;  // parent scaled to nothing
   const glm::vec2 inParent = glm::vec2(glm::inverse(outer.toScreen) * glm::vec3(screenPoint, 1.0f));
   const glm::vec2 span = rect.anchorMax - rect.anchorMin;
   const glm::vec2 reference = outer.local.min + outer.local.size * (rect.anchorMin + span * rect.pivot);

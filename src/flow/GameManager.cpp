@@ -4,10 +4,10 @@
 
 #include "flow/ProfileStore.h"
 #include "flow/SoundEffects.h"
-#include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_system.h"
+#include "platform/media/audio.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
 
@@ -42,7 +42,7 @@ void GameManager::start() {
 
 void GameManager::update() {
   if (engine().input().keyDown(BackKey)) {
-    engine().time().timeScale = PausedTimeScale;
+    engine().time().timeScale = pausedTimeScale;
     GamePaused = true;
   }
   if (GameOver) {
@@ -107,7 +107,7 @@ void GameManager::pauseSequence() {
   engine().input().cursorVisible = true;
   engine().input().cursorLocked = false;
   openPanel(Pause_Menu);
-  engine().time().timeScale = PausedTimeScale;
+  engine().time().timeScale = pausedTimeScale;
   AudioListener::volume = 0.0f;
   hideHud();
   if (PauseOnce) {
@@ -118,7 +118,7 @@ void GameManager::pauseSequence() {
 }
 
 void GameManager::gamepause() {
-  engine().time().timeScale = PausedTimeScale;
+  engine().time().timeScale = pausedTimeScale;
   GamePaused = true;
   ClientIdeSystem::Control(ClientIde::Native, "101");
   ClientIdeSystem::Control(ClientIde::Native, "101", true);

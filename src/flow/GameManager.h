@@ -21,7 +21,7 @@ class GameManager : public Component {
   static inline bool PauseOnce = false;
 
   // The pause time scale: game time nearly stops, but is never zero.
-  static constexpr float PausedTimeScale = 1e-5f;
+  static constexpr float pausedTimeScale = 1e-5f;
   static constexpr const char* BackKey = "Escape";
 
   Ref<Menu> Levelclear_menu;

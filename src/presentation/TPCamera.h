@@ -8,11 +8,12 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/media/camera.h"
-#include "platform/kits/character/character_camera.h"
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
+#include "platform/core/layers.h"
 #include "platform/core/ref.h"
+#include "platform/kits/character/character_camera.h"
+#include "platform/media/camera.h"
 #include "presentation/ClipPlanePoints.h"
 #include "presentation/TPCameraListData.h"
 #include "presentation/TPCameraState.h"
@@ -32,16 +33,16 @@ class TPCamera : public Component, public CharacterCamera {
 
   // Designer settings and fields that others write.
   Ref<SceneObject> target;
-  float xMouseSensitivity = 3.0f;      // degrees of yaw per unit of look input
-  float yMouseSensitivity = 3.0f;      // degrees of pitch per unit of look input
-  float smoothBetweenState = 0.05f;    // share of the way toward the chosen state per physics step
-  float smoothCameraRotation = 12.0f;  // pivot turn rate (× 15 × step length)
-  float scrollSpeed = 10.0f;           // zoom distance per unit of zoom input
-  bool lockCamera = false;             // angles follow the target's root instead of the input
-  Ref<SceneObject> lockTarget;         // when set, the camera turns to face it
-  int cullingLayer = 1;                // layer bits whose colliders block the camera
-  int index = 0;                       // position of the chosen state in the list
-  float offSetPlayerPivot = 0.0f;      // height added to the target's position for the follow point
+  float xMouseSensitivity = 3.0f;           // degrees of yaw per unit of look input
+  float yMouseSensitivity = 3.0f;           // degrees of pitch per unit of look input
+  float smoothBetweenState = 0.05f;         // share of the way toward the chosen state per physics step
+  float smoothCameraRotation = 12.0f;       // pivot turn rate (× 15 × step length)
+  float scrollSpeed = 10.0f;                // zoom distance per unit of zoom input
+  bool lockCamera = false;                  // angles follow the target's root instead of the input
+  Ref<SceneObject> lockTarget;              // when set, the camera turns to face it
+  int cullingLayer = 1 << Layers::Default;  // layer bits whose colliders block the camera
+  int index = 0;                            // position of the chosen state in the list
+  float offSetPlayerPivot = 0.0f;           // height added to the target's position for the follow point
   std::string currentStateName;
   std::optional<TPCameraState> currentState;  // the working state, blended toward the chosen one
   TPCameraListData CameraStateList;

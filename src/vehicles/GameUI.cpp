@@ -8,18 +8,18 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/kits/vehicles/drive_state.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/kits/vehicles/drive_state.h"
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/kits/vehicles/vehicle_camera.h"
 
 namespace cm {
 namespace {
 
-const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
-const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
-const glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const glm::vec4 green{0.0f, 1.0f, 0.0f, 1.0f};
+const glm::vec4 red{1.0f, 0.0f, 0.0f, 1.0f};
+const glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
 
 void SetGroup(const Ref<SceneObject>& panel, float alpha, bool on) {
   SceneObject* object = panel.get();
@@ -105,13 +105,13 @@ void GameUI::ShowVehicleUI() {
 
   if (Text* gear = vehicleUI.gearText.get()) {
     std::string label;
-    glm::vec4 colour = kWhite;
+    glm::vec4 colour = white;
     if (state->automaticGear) {
       if (gearst >= 1 && state->speed > 1.0f) {
-        colour = kGreen;
+        colour = green;
         label = std::to_string(gearst);
       } else if (state->speed > 1.0f) {
-        colour = kRed;
+        colour = red;
         label = std::string(1, 'R');
       } else {
         label = std::string(1, 'N');
@@ -119,10 +119,10 @@ void GameUI::ShowVehicleUI() {
     } else if (state->neutralGear) {
       label = std::string(1, 'N');
     } else if (gearst != 0) {
-      colour = kGreen;
+      colour = green;
       label = std::to_string(gearst);
     } else {
-      colour = kRed;
+      colour = red;
       label = std::string(1, 'R');
     }
     gear->color = colour;

@@ -12,12 +12,12 @@
 #include "flow/SoundEffects.h"
 #include "flow/gamplaymanager.h"
 #include "game/components.h"
-#include "platform/media/audio.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
+#include "platform/media/audio.h"
 #include "platform/profile/profile_database.h"
 #include "platform/scene/scene_system.h"
+#include "platform/setup/engine_components.h"
 
 namespace cm {
 namespace {
@@ -244,7 +244,7 @@ TEST_F(MissionStateTest, GameOverOutranksLevelClearedAndPause) {
   // The back key still pauses the clock, but no pause panel opens over the game-over panel.
   engine->input().pressKey(GameManager::BackKey);
   frames(1);
-  EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::PausedTimeScale);
+  EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::pausedTimeScale);
   EXPECT_TRUE(GameManager::GamePaused);
   EXPECT_FALSE(open("Panels/Pause"));
 }
@@ -257,7 +257,7 @@ TEST_F(MissionStateTest, BackKeyOverTheClearedPanelOpensThePausePanelOnTop) {
   frames(1);
   EXPECT_TRUE(open("Panels/Pause"));
   EXPECT_TRUE(open("Panels/Cleared"));
-  EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::PausedTimeScale);
+  EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::pausedTimeScale);
   EXPECT_FLOAT_EQ(AudioListener::volume, 0.0f);
   EXPECT_EQ(adFlags(), 1);
 }
@@ -276,7 +276,7 @@ TEST_F(MissionStateTest, PausePanelTakesTouchesWhilePausedAndEachPausePicksOneAd
     tap("Canvas/HUD/Controls/PauseButton");
     EXPECT_EQ(hostCalls("ADShowNative", "101"), 1);
     EXPECT_EQ(hostCalls("TestADShowNative", "101"), 1);
-    EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::PausedTimeScale);
+    EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::pausedTimeScale);
     EXPECT_TRUE(open("Panels/Pause"));
     EXPECT_FALSE(open("Canvas/HUD/Controls"));
     EXPECT_EQ(adFlags(), 1);

@@ -13,12 +13,6 @@ Engine* current = nullptr;
 constexpr int maxFixedStepsPerFrame = 64;
 }  // namespace
 
-int Layers::indexOf(std::string_view name) const {
-  for (int i = 0; i < Count; ++i)
-    if (!names[i].empty() && names[i] == name) return i;
-  return -1;
-}
-
 Engine::Engine(std::uint64_t seed)
     : random_(seed), registry_(&ComponentRegistry::Global()), previous_(current) {
   current = this;

@@ -16,6 +16,7 @@
 #include "platform/core/game_time.h"
 #include "platform/core/host_bridge.h"
 #include "platform/core/input.h"
+#include "platform/core/layers.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
@@ -33,15 +34,6 @@ struct Device {
   bool busyIndicator = false;
   bool quitRequested = false;
   std::vector<std::string> openedPages;
-};
-
-// Thirty-two named layers; "Ignore Raycast" is layer 2.
-struct Layers {
-  static constexpr int IgnoreRaycast = 2;
-  static constexpr int Count = 32;
-  std::string names[Count] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
-  [[nodiscard]] int indexOf(std::string_view name) const;  // -1 when unknown
-  [[nodiscard]] static unsigned everythingButIgnoreRaycast() { return ~(1u << IgnoreRaycast); }
 };
 
 class Engine {

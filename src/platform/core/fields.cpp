@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/component_registry.h"
+#include "platform/core/rotation_math.h"
 #include "platform/core/scene_object.h"
 
 namespace cm {
@@ -75,10 +76,7 @@ void ReadFloats(float* out, int count, const Json& v) {
 void Codec<glm::quat>::Read(glm::quat& out, const Json& v, LoadContext&) {
   glm::vec3 euler;
   ReadFloats(&euler.x, 3, v);
-  const glm::vec3 r = glm::radians(euler);
-  // z first, then x, then y.
-  out = glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-        glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  out = FromEuler(euler);
 }
 
 Json Codec<glm::quat>::Write(const glm::quat& q) {
@@ -87,7 +85,7 @@ Json Codec<glm::quat>::Write(const glm::quat& q) {
   const float sx = glm::clamp(-m[2][1], -1.0f, 1.0f);
   const float x = std::asin(sx);
   float y, z;
-  if (std::abs(sx) < 0.9999f) {
+  if (std::abs(sx) < gimbalLockSine) {
     y = std::atan2(m[2][0], m[2][2]);
     z = std::atan2(m[0][1], m[1][1]);
   } else {

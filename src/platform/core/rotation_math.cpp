@@ -31,7 +31,7 @@ glm::vec3 EulerAngles(const glm::quat& rotation) {
   const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
   const float x = std::asin(sx);
   float y = 0.0f, z = 0.0f;
-  if (std::abs(sx) < 0.9999f) {
+  if (std::abs(sx) < gimbalLockSine) {
     y = std::atan2(m[2][0], m[2][2]);
     z = std::atan2(m[0][1], m[1][1]);
   } else {

@@ -6,6 +6,9 @@
 
 namespace cm {
 
+// Past this sine of the pitch, Euler angles treat the rotation as looking straight up or down.
+inline constexpr float gimbalLockSine = 0.9999f;
+
 // Pitch (x), yaw (y) and roll (z) in degrees, applied roll first, then pitch, then yaw.
 [[nodiscard]] glm::quat FromEuler(glm::vec3 degrees);
 // The inverse of FromEuler, each angle in [0, 360).

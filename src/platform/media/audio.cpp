@@ -93,7 +93,7 @@ void AudioSystem::processInput(Engine& engine) {
 
 void AudioSystem::record(AudioEvent event) {
   events_.push_back(std::move(event));
-  while (events_.size() > MaxEvents) events_.pop_front();
+  while (events_.size() > maxEvents) events_.pop_front();
 }
 
 int AudioSystem::countPlays(std::string_view clip) const {

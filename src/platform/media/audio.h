@@ -77,7 +77,7 @@ struct AudioEvent {
 // Keeps the audio clock and the record of plays. Sources work without it, but record nothing.
 class AudioSystem : public EngineSystem {
  public:
-  static constexpr std::size_t MaxEvents = 10000;  // oldest dropped first on long runs
+  static constexpr std::size_t maxEvents = 10000;  // oldest dropped first on long runs
 
   void processInput(Engine& engine) override;
 

@@ -3,17 +3,18 @@
 
 #include <cmath>
 
+#include <glm/trigonometric.hpp>
+
 namespace cm {
 namespace {
 
-constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
-constexpr float kMinDepth = 1e-6f;
+constexpr float minDepth = 1e-6f;
 
 // Half extents of the view at depth 1 (perspective) or absolute (orthographic), signed for mirroring.
 glm::vec2 HalfExtents(const CameraView& camera) {
   const float aspect = camera.effectiveAspect();
   if (camera.orthographic) return {camera.orthographicSize * aspect, camera.orthographicSize};
-  const float tanHalf = std::tan(camera.fieldOfView * 0.5f * kDegreesToRadians);
+  const float tanHalf = std::tan(glm::radians(camera.fieldOfView * 0.5f));
   return {tanHalf * aspect, tanHalf};
 }
 
@@ -39,7 +40,7 @@ glm::vec3 WorldToViewportPoint(const CameraView& camera, glm::vec3 world) {
   glm::vec2 ndc(p.x / half.x, p.y / half.y);
   if (!camera.orthographic) {
     // Keep the sign of the depth so points behind the camera land mirrored, not at infinity.
-    const float depth = std::abs(p.z) < kMinDepth ? std::copysign(kMinDepth, p.z) : p.z;
+    const float depth = std::abs(p.z) < minDepth ? std::copysign(minDepth, p.z) : p.z;
     ndc /= depth;
   }
   return {(ndc.x + 1.0f) * 0.5f, (ndc.y + 1.0f) * 0.5f, p.z};

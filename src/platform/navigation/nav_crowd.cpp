@@ -15,7 +15,7 @@ namespace {
 
 // DetourCrowd slows an agent down as it closes in, so with no stopping distance it creeps; this close
 // counts as there.
-constexpr float kArrivalSlack = 0.05f;
+constexpr float arrivalSlack = 0.05f;
 
 glm::vec3 ToGlm(const float* p) { return {p[0], p[1], p[2]}; }
 
@@ -42,16 +42,12 @@ NavCrowd::NavCrowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
       !crowd_->init(maxAgents, maxAgentRadius, &mesh_.detour())) {
     throw std::runtime_error("navigation crowd: set-up failed");
   }
-  filterMasks_.push_back(kAllNavAreas & 0xffffu);  // Detour's filter 0 lets every area through
+  filterMasks_.push_back(allNavAreas & 0xffffu);  // Detour's filter 0 lets every area through
 }
 
 NavCrowd::~NavCrowd() = default;
 
-NavCrowd::Agent* NavCrowd::find(AgentId id) {
-  if (id.index == 0 || id.index > agents_.size()) return nullptr;
-  Agent& agent = agents_[id.index - 1];
-  return agent.alive && agent.generation == id.generation ? &agent : nullptr;
-}
+NavCrowd::Agent* NavCrowd::find(AgentId id) { return agents_.find(id); }
 
 const NavCrowd::Agent* NavCrowd::find(AgentId id) const { return const_cast<NavCrowd*>(this)->find(id); }
 
@@ -88,7 +84,7 @@ void NavCrowd::applySettings(Agent& agent) {
 }
 
 void NavCrowd::join(std::uint32_t slot) {
-  Agent& agent = agents_[slot];
+  Agent& agent = agents_.at(slot);
   dtCrowdAgentParams params{};
   params.radius = agent.settings.radius;
   params.height = agent.settings.height;
@@ -98,7 +94,7 @@ void NavCrowd::join(std::uint32_t slot) {
   if (agent.crowdIndex >= 0 && agent.hasDestination) {
     // A fresh request, so the target polygon is looked up again from where the agent now is.
     agent.hasDestination = false;
-    setDestination({slot + 1, agent.generation}, agent.destination);
+    setDestination(agents_.keyAt(slot), agent.destination);
   }
 }
 
@@ -111,38 +107,23 @@ void NavCrowd::leave(Agent& agent) {
 
 AgentId NavCrowd::add(glm::vec3 position, const AgentSettings& settings) {
   if (!Finite(position)) return {};
-  std::uint32_t index = 0;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(agents_.size());
-    agents_.emplace_back();
-  }
-  Agent& agent = agents_[index];
-  const std::uint32_t generation = agent.generation + 1;
-  agent = Agent{};
-  agent.generation = generation;
-  agent.alive = true;
-  agent.settings = settings;
-  agent.position = position;
-  join(index);
-  if (agent.crowdIndex < 0) {  // crowd full
-    agent.alive = false;
-    freeSlots_.push_back(index);
+  Agent fresh;
+  fresh.settings = settings;
+  fresh.position = position;
+  const AgentId id = agents_.insert(std::move(fresh));
+  join(id.slot());
+  if (agents_.at(id.slot()).crowdIndex < 0) {  // crowd full
+    agents_.erase(id);
     return {};
   }
-  ++liveCount_;
-  return {index + 1, generation};
+  return id;
 }
 
 void NavCrowd::remove(AgentId id) {
   Agent* agent = find(id);
   if (!agent) return;
   leave(*agent);
-  agent->alive = false;
-  freeSlots_.push_back(id.index - 1);
-  --liveCount_;
+  agents_.erase(id);
 }
 
 void NavCrowd::setEnabled(AgentId id, bool enabled) {
@@ -150,7 +131,7 @@ void NavCrowd::setEnabled(AgentId id, bool enabled) {
   if (!agent || agent->enabled == enabled) return;
   agent->enabled = enabled;
   if (enabled) {
-    join(id.index - 1);
+    join(id.slot());
   } else {
     leave(*agent);
     agent->hasDestination = false;
@@ -267,7 +248,7 @@ bool NavCrowd::warp(AgentId id, glm::vec3 position) {
   }
   leave(*agent);
   agent->position = position;
-  join(id.index - 1);
+  join(id.slot());
   return isOnNavMesh(id);
 }
 
@@ -313,13 +294,14 @@ bool NavCrowd::updateRotation(AgentId id) const {
 void NavCrowd::update(float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   crowd_->update(dt, nullptr);
-  for (Agent& agent : agents_) {
-    if (!agent.alive || agent.crowdIndex < 0) continue;
+  for (std::uint32_t slot = 0; slot < agents_.slotCount(); ++slot) {
+    Agent& agent = agents_.at(slot);
+    if (!agents_.isLive(slot) || agent.crowdIndex < 0) continue;
     dtCrowdAgent& a = *crowd_->getEditableAgent(agent.crowdIndex);
     const glm::vec3 v = ToGlm(a.vel);
     if (v.x * v.x + v.z * v.z > 0.01f) agent.yaw = std::atan2(v.x, v.z);
     if (!agent.hasDestination || agent.arrived || a.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
-    if (pathLength(agent) <= std::max(agent.settings.stoppingDistance, kArrivalSlack)) {
+    if (pathLength(agent) <= std::max(agent.settings.stoppingDistance, arrivalSlack)) {
       agent.arrived = true;
       crowd_->resetMoveTarget(agent.crowdIndex);
       // Stop dead rather than coast past the stopping distance.

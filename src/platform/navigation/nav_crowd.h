@@ -8,19 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/id.h"
 #include "platform/navigation/nav_mesh.h"
 
 class dtCrowd;
 
 namespace cm {
 
-struct AgentId {
-  std::uint32_t index = 0;  // slot + 1, so 0 is "none"
-  std::uint32_t generation = 0;
-
-  explicit operator bool() const noexcept { return index != 0; }
-  friend bool operator==(const AgentId&, const AgentId&) = default;
-};
+// Handle to one agent; reads invalid once the agent has been removed, even if its slot is reused.
+struct AgentTag;
+using AgentId = Id<AgentTag>;
 
 struct AgentSettings {
   float radius = 0.5f;            // world units
@@ -28,7 +25,7 @@ struct AgentSettings {
   float speed = 3.5f;             // world units per second, top speed
   float acceleration = 8.0f;      // world units per second squared
   float stoppingDistance = 0.0f;  // the agent stops this close to its destination
-  std::uint32_t areaMask = kAllNavAreas;
+  std::uint32_t areaMask = allNavAreas;
   bool updatePosition = true;  // the owner follows the agent's position
   bool updateRotation = true;  // the owner turns to the agent's heading
 };
@@ -46,7 +43,7 @@ class NavCrowd {
   AgentId add(glm::vec3 position, const AgentSettings& settings = {});
   void remove(AgentId id);
   [[nodiscard]] bool isValid(AgentId id) const noexcept;
-  [[nodiscard]] std::size_t size() const noexcept { return liveCount_; }
+  [[nodiscard]] std::size_t size() const noexcept { return agents_.size(); }
 
   // A disabled agent leaves the crowd (others stop avoiding it) and forgets its path.
   void setEnabled(AgentId id, bool enabled);
@@ -86,8 +83,6 @@ class NavCrowd {
 
  private:
   struct Agent {
-    std::uint32_t generation = 0;
-    bool alive = false;
     bool enabled = true;
     int crowdIndex = -1;  // -1 while disabled
     AgentSettings settings;
@@ -111,10 +106,8 @@ class NavCrowd {
   };
   const NavMesh& mesh_;
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
-  std::vector<Agent> agents_;
-  std::vector<std::uint32_t> freeSlots_;
+  SlotMap<AgentTag, Agent> agents_;
   std::vector<std::uint32_t> filterMasks_;  // Detour's filter slots, one per area mask in use
-  std::size_t liveCount_ = 0;
 };
 
 }  // namespace cm

@@ -22,13 +22,13 @@
 namespace cm {
 namespace {
 
-constexpr std::uint32_t kBakeMagic = 0x564e4d43;  // "CMNV"
-constexpr std::uint32_t kBakeVersion = 1;
-constexpr std::size_t kMaxBakeBytes = 256u << 20;
-constexpr int kMaxTileCount = 1 << 16;
-constexpr int kRefBits = 22;  // tile and polygon bits of a 32-bit reference; the rest is the salt
-constexpr int kMaxQueryNodes = 4096;
-constexpr int kMaxPathPolys = 512;
+constexpr std::uint32_t bakeMagic = 0x564e4d43;  // "CMNV"
+constexpr std::uint32_t bakeVersion = 1;
+constexpr std::size_t maxBakeBytes = 256u << 20;
+constexpr int maxTileCount = 1 << 16;
+constexpr int refBits = 22;  // tile and polygon bits of a 32-bit reference; the rest is the salt
+constexpr int maxQueryNodes = 4096;
+constexpr int maxPathPolys = 512;
 
 void Require(bool ok, const std::string& what) {
   if (!ok) throw std::invalid_argument("navigation mesh: " + what);
@@ -135,7 +135,7 @@ TileData BuildTile(rcContext& context, const rcConfig& base, const NavMeshSettin
   // Recast reserves area 0 for "not walkable", so areas were shifted up by one for the build.
   std::vector<unsigned short> flags(static_cast<std::size_t>(mesh.npolys));
   for (int i = 0; i < mesh.npolys; ++i) {
-    const int area = std::clamp(static_cast<int>(mesh.areas[i]) - 1, 0, kNavAreaCount - 1);
+    const int area = std::clamp(static_cast<int>(mesh.areas[i]) - 1, 0, navAreaCount - 1);
     mesh.areas[i] = static_cast<unsigned char>(area);
     flags[static_cast<std::size_t>(i)] = static_cast<unsigned short>(1u << area);
   }
@@ -281,14 +281,14 @@ NavMesh::NavMesh() : mesh_(dtAllocNavMesh()), query_(dtAllocNavMeshQuery()) {
 NavMesh::~NavMesh() = default;
 
 void NavMesh::initQuery() {
-  if (dtStatusFailed(query_->init(mesh_.get(), kMaxQueryNodes))) {
+  if (dtStatusFailed(query_->init(mesh_.get(), maxQueryNodes))) {
     throw std::runtime_error("navigation mesh: query set-up failed");
   }
 }
 
 std::uint64_t NavMesh::GeometryHash(const NavGeometry& geometry, const NavMeshSettings& s) {
   Hasher h;
-  h.add(kBakeVersion);
+  h.add(bakeVersion);
   h.add(geometry.vertices.size());
   h.bytes(geometry.vertices.data(), geometry.vertices.size() * sizeof(glm::vec3));
   h.add(geometry.indices.size());
@@ -312,7 +312,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
   for (std::uint32_t index : geometry.indices)
     Require(index < geometry.vertices.size(), "index out of range");
   for (const glm::vec3& v : geometry.vertices) Require(Finite(v), "vertex is not finite");
-  for (std::uint8_t area : geometry.areas) Require(area < kNavAreaCount, "area out of range");
+  for (std::uint8_t area : geometry.areas) Require(area < navAreaCount, "area out of range");
   auto inRange = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
   Require(inRange(s.cellSize, 0.01f, 10.0f) && inRange(s.cellHeight, 0.01f, 10.0f), "cell size out of range");
   Require(inRange(s.agentHeight, 0.01f, 1e3f) && inRange(s.agentRadius, 0.0f, 1e3f) &&
@@ -342,9 +342,9 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
   rcCalcGridSize(bmin, bmax, s.cellSize, &gridWidth, &gridHeight);
   const int tilesX = triangleCount == 0 ? 0 : (gridWidth + s.tileSize - 1) / s.tileSize;
   const int tilesZ = triangleCount == 0 ? 0 : (gridHeight + s.tileSize - 1) / s.tileSize;
-  Require(static_cast<long long>(tilesX) * tilesZ <= kMaxTileCount, "too many tiles; raise the tile size");
+  Require(static_cast<long long>(tilesX) * tilesZ <= maxTileCount, "too many tiles; raise the tile size");
   const int tileBits = BitsFor(std::max(1, tilesX * tilesZ));
-  const int polyBits = kRefBits - tileBits;
+  const int polyBits = refBits - tileBits;
   Require(polyBits >= 8, "too many tiles; raise the tile size");
 
   dtNavMeshParams params{};
@@ -364,7 +364,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
                           trianglesInt, areas.data());
   for (std::size_t i = 0; i < triangleCount; ++i) {
     const std::uint8_t area = geometry.areas.empty() ? 0 : geometry.areas[i];
-    if (areas[i] != RC_NULL_AREA) areas[i] = area == kNotWalkableArea ? RC_NULL_AREA : area + 1;
+    if (areas[i] != RC_NULL_AREA) areas[i] = area == notWalkableArea ? RC_NULL_AREA : area + 1;
   }
 
   rcConfig config{};
@@ -426,8 +426,8 @@ std::vector<std::uint8_t> NavMesh::serialize() const {
   const dtNavMesh& mesh = *mesh_;
   const dtNavMeshParams* params = mesh.getParams();
   Writer w;
-  w.put(kBakeMagic);
-  w.put(kBakeVersion);
+  w.put(bakeMagic);
+  w.put(bakeVersion);
   w.put(hash_);
   for (float f : params->orig) w.put(f);
   w.put(params->tileWidth);
@@ -446,7 +446,7 @@ std::vector<std::uint8_t> NavMesh::serialize() const {
 }
 
 std::unique_ptr<NavMesh> NavMesh::Load(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < sizeof(std::uint64_t) || bytes.size() > kMaxBakeBytes) return nullptr;
+  if (bytes.size() < sizeof(std::uint64_t) || bytes.size() > maxBakeBytes) return nullptr;
   const std::span<const std::uint8_t> body = bytes.first(bytes.size() - sizeof(std::uint64_t));
   std::uint64_t checksum = 0;
   std::memcpy(&checksum, bytes.data() + body.size(), sizeof checksum);
@@ -460,7 +460,7 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::span<const std::uint8_t> bytes) {
   std::int32_t maxTiles = 0;
   std::int32_t maxPolys = 0;
   std::int32_t tiles = 0;
-  if (!r.get(magic) || !r.get(version) || !r.get(hash) || magic != kBakeMagic || version != kBakeVersion) {
+  if (!r.get(magic) || !r.get(version) || !r.get(hash) || magic != bakeMagic || version != bakeVersion) {
     return nullptr;
   }
   for (float& f : params.orig) {
@@ -472,8 +472,8 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::span<const std::uint8_t> bytes) {
   }
   if (!std::isfinite(params.tileWidth) || !(params.tileWidth > 0.0f) || !std::isfinite(params.tileHeight) ||
       !(params.tileHeight > 0.0f) || !Finite(glm::vec3(params.orig[0], params.orig[1], params.orig[2])) ||
-      maxTiles < 1 || maxTiles > kMaxTileCount || maxPolys < 1 ||
-      BitsFor(maxTiles) + BitsFor(maxPolys) > kRefBits || tiles < 0 || tiles > maxTiles) {
+      maxTiles < 1 || maxTiles > maxTileCount || maxPolys < 1 ||
+      BitsFor(maxTiles) + BitsFor(maxPolys) > refBits || tiles < 0 || tiles > maxTiles) {
     return nullptr;
   }
   params.maxTiles = maxTiles;
@@ -512,7 +512,7 @@ std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const NavGeometry& geometry, const
   const std::filesystem::path path = BakePath(cacheDir, hash);
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
-  if (!error && size <= kMaxBakeBytes) {
+  if (!error && size <= maxBakeBytes) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::ifstream in(path, std::ios::binary);
     if (in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
@@ -608,10 +608,10 @@ bool NavMesh::findPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>& c
       dtStatusFailed(query_->findNearestPoly(to, extents, &filter, &endRef, endPoint)) || !endRef) {
     return false;
   }
-  dtPolyRef path[kMaxPathPolys];
+  dtPolyRef path[maxPathPolys];
   int pathCount = 0;
   if (dtStatusFailed(query_->findPath(startRef, endRef, startPoint, endPoint, &filter, path, &pathCount,
-                                      kMaxPathPolys)) ||
+                                      maxPathPolys)) ||
       pathCount == 0) {
     return false;
   }
@@ -619,10 +619,10 @@ bool NavMesh::findPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>& c
   if (path[pathCount - 1] != endRef) {
     query_->closestPointOnPoly(path[pathCount - 1], endPoint, endPoint, nullptr);
   }
-  float straight[kMaxPathPolys * 3];
+  float straight[maxPathPolys * 3];
   int straightCount = 0;
   if (dtStatusFailed(query_->findStraightPath(startPoint, endPoint, path, pathCount, straight, nullptr,
-                                              nullptr, &straightCount, kMaxPathPolys))) {
+                                              nullptr, &straightCount, maxPathPolys))) {
     return false;
   }
   for (int i = 0; i < straightCount; ++i)

@@ -16,16 +16,16 @@ class dtNavMeshQuery;
 namespace cm {
 
 // Detour filters on 16 polygon flags, one per area.
-inline constexpr int kNavAreaCount = 16;
-inline constexpr std::uint32_t kAllNavAreas = ~0u;
+inline constexpr int navAreaCount = 16;
+inline constexpr std::uint32_t allNavAreas = ~0u;
 // Triangles of this area are left out of the mesh (obstacles, roofs nobody should walk on).
-inline constexpr std::uint8_t kNotWalkableArea = 1;
+inline constexpr std::uint8_t notWalkableArea = 1;
 
 // The scene's walkable static geometry, as one triangle soup.
 struct NavGeometry {
   std::vector<glm::vec3> vertices;
   std::vector<std::uint32_t> indices;  // three per triangle
-  std::vector<std::uint8_t> areas;     // one per triangle, 0 .. kNavAreaCount - 1; empty means all area 0
+  std::vector<std::uint8_t> areas;     // one per triangle, 0 .. navAreaCount - 1; empty means all area 0
 };
 
 struct NavMeshSettings {
@@ -80,12 +80,12 @@ class NavMesh {
 
   // Nearest mesh point within maxDistance of point, on the areas of areaMask; none when there is none.
   [[nodiscard]] std::optional<glm::vec3> nearestPoint(glm::vec3 point, float maxDistance,
-                                                      std::uint32_t areaMask = kAllNavAreas) const;
+                                                      std::uint32_t areaMask = allNavAreas) const;
 
   // Corners of the path from start to end (both snapped to the mesh within searchDistance), end included.
   // False when either end is off the mesh; a partial path that ends nearest the goal still counts.
   bool findPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>& corners,
-                std::uint32_t areaMask = kAllNavAreas, float searchDistance = 2.0f) const;
+                std::uint32_t areaMask = allNavAreas, float searchDistance = 2.0f) const;
 
   [[nodiscard]] dtNavMesh& detour() const { return *mesh_; }
 

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/physics/collider.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/navigation/nav_mesh_agent.h"
 #include "platform/core/scene_object.h"
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/physics/collider.h"
 
 namespace cm {
 namespace {
 
-constexpr int kMaxAgents = 512;
+constexpr int maxAgents = 512;
 
 glm::vec3 Transform(const glm::mat4& m, glm::vec3 p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
 
@@ -72,7 +72,7 @@ NavGeometry NavigationSystem::Gather(Engine& engine) {
   NavGeometry g;
   for (WalkableSurface* surface : engine.findObjectsOfType<WalkableSurface>()) {
     if (!surface->enabled()) continue;
-    const auto area = static_cast<std::uint8_t>(std::clamp(surface->area, 0, kNavAreaCount - 1));
+    const auto area = static_cast<std::uint8_t>(std::clamp(surface->area, 0, navAreaCount - 1));
     SceneObject& object = surface->object();
     AddTriangles(g, object.localToWorld(), surface->vertices, surface->triangles, area);
     if (!surface->useColliders) continue;
@@ -106,7 +106,7 @@ void NavigationSystem::rebuild(Engine& engine) {
     Log::Write(std::string("Navigation mesh not built: ") + e.what());
     mesh_ = NavMesh::Build(NavGeometry{}, NavMeshSettings{});
   }
-  crowd_ = std::make_unique<NavCrowd>(*mesh_, kMaxAgents);
+  crowd_ = std::make_unique<NavCrowd>(*mesh_, maxAgents);
   std::erase_if(agents_, [](const Ref<NavMeshAgent>& ref) { return !ref; });
   for (auto& ref : agents_) {
     NavMeshAgent& agent = *ref.get();

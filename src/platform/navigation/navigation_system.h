@@ -26,7 +26,7 @@ class WalkableSurface : public Component {
   static void Describe(TypeBuilder<WalkableSurface>& t);
 
   bool useColliders = true;
-  int area = 0;                     // 0 .. kNavAreaCount - 1; kNotWalkableArea cuts the surface out
+  int area = 0;                     // 0 .. navAreaCount - 1; notWalkableArea cuts the surface out
   std::vector<glm::vec3> vertices;  // in the object's own axes
   std::vector<int> triangles;
 
@@ -48,7 +48,7 @@ class NavigationSystem : public EngineSystem {
   // The mesh of the walkable surfaces now in the scene, rebuilt when they changed.
   const NavMesh& mesh(Engine& engine);
   [[nodiscard]] std::optional<glm::vec3> samplePosition(Engine& engine, glm::vec3 point, float maxDistance,
-                                                        std::uint32_t areaMask = kAllNavAreas);
+                                                        std::uint32_t areaMask = allNavAreas);
   [[nodiscard]] NavMesh::Triangulation triangulation(Engine& engine) { return mesh(engine).triangulation(); }
   // Whether the last build came from the bake cache.
   [[nodiscard]] bool lastBuildFromCache() const { return fromCache_; }

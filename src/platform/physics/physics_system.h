@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/core/engine_system.h"
-#include "platform/physics/physics_world.h"
 #include "platform/core/ref.h"
+#include "platform/physics/physics_world.h"
 
 namespace cm {
 
@@ -54,13 +54,13 @@ class PhysicsSystem : public EngineSystem {
 
   // Closest hit within maxDistance on the layers of mask, or none.
   [[nodiscard]] std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction,
-                                                  float maxDistance = kDefaultRayLength,
-                                                  std::uint32_t mask = kDefaultRaycastMask,
+                                                  float maxDistance = defaultRayLength,
+                                                  std::uint32_t mask = defaultRaycastMask,
                                                   TriggerQuery triggers = TriggerQuery::Hit) const;
   // Every collider along the ray, nearest first.
   [[nodiscard]] std::vector<RaycastHit> raycastAll(glm::vec3 origin, glm::vec3 direction,
-                                                   float maxDistance = kDefaultRayLength,
-                                                   std::uint32_t mask = kDefaultRaycastMask,
+                                                   float maxDistance = defaultRayLength,
+                                                   std::uint32_t mask = defaultRaycastMask,
                                                    TriggerQuery triggers = TriggerQuery::Hit) const;
 
   [[nodiscard]] PhysicsWorld& world() { return world_; }

@@ -1,4 +1,4 @@
-// Ray-cast vehicles in the physics world: slots with generations like colliders, our own wheel rays.
+// Ray-cast vehicles in the physics world: slots with generational ids like colliders, our own wheel rays.
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -23,7 +23,7 @@ struct WheelRayCallback final : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return object != chassis && object->hasContactResponse() &&
-           object->getUserIndex2() != kIgnoreRaycastLayer;
+           object->getUserIndex2() != Layers::IgnoreRaycast;
   }
   const btCollisionObject* chassis;
 };
@@ -42,9 +42,8 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
 }
 
 PhysicsWorld::VehicleSlot* PhysicsWorld::find(VehicleId id) {
-  if (id.index == 0 || id.index > vehicles_.size()) return nullptr;
-  VehicleSlot* slot = vehicles_[id.index - 1].get();
-  return slot->alive && slot->generation == id.generation ? slot : nullptr;
+  std::unique_ptr<VehicleSlot>* slot = vehicles_.find(id);
+  return slot ? slot->get() : nullptr;
 }
 
 const PhysicsWorld::VehicleSlot* PhysicsWorld::find(VehicleId id) const {
@@ -56,7 +55,7 @@ bool PhysicsWorld::isValid(VehicleId id) const noexcept { return find(id) != nul
 VehicleId PhysicsWorld::addVehicle(ColliderId chassisId, const VehicleDesc& desc) {
   Slot* chassis = find(chassisId);
   Require(chassis && chassis->body, "a vehicle needs a chassis with a rigid body");
-  Require(!desc.wheels.empty() && desc.wheels.size() <= kMaxWheels, "a vehicle needs 1 to 8 wheels");
+  Require(!desc.wheels.empty() && desc.wheels.size() <= maxWheels, "a vehicle needs 1 to 8 wheels");
   for (const WheelDesc& wheel : desc.wheels) {
     Require(wheel.radius > 0.0f && Finite(wheel.radius) && wheel.suspensionRestLength >= 0.0f &&
                 Finite(wheel.suspensionRestLength) && std::isfinite(wheel.connection.x) &&
@@ -90,38 +89,21 @@ VehicleId PhysicsWorld::addVehicle(ColliderId chassisId, const VehicleDesc& desc
   }
   fresh->vehicle->resetSuspension();
 
-  std::uint32_t index = 0;
-  if (!freeVehicles_.empty()) {
-    index = freeVehicles_.back();
-    freeVehicles_.pop_back();
-    fresh->generation = vehicles_[index]->generation + 1;
-    vehicles_[index] = std::move(fresh);
-  } else {
-    index = static_cast<std::uint32_t>(vehicles_.size());
-    fresh->generation = 1;
-    vehicles_.push_back(std::move(fresh));
-  }
-  VehicleSlot& slot = *vehicles_[index];
-  slot.alive = true;
-  bullet_->world.addAction(&slot);
-  return VehicleId{index + 1, slot.generation};
+  const VehicleId id = vehicles_.insert(std::move(fresh));
+  bullet_->world.addAction(vehicles_.at(id.slot()).get());
+  return id;
 }
 
 void PhysicsWorld::removeVehicle(VehicleId id) {
   VehicleSlot* slot = find(id);
   if (!slot) return;
   bullet_->world.removeAction(slot);
-  const std::uint32_t generation = slot->generation;
-  auto empty = std::make_unique<VehicleSlot>();
-  empty->generation = generation;
-  vehicles_[id.index - 1] = std::move(empty);
-  freeVehicles_.push_back(id.index - 1);
+  vehicles_.erase(id);
 }
 
 void PhysicsWorld::removeVehiclesOf(ColliderId chassis) {
-  for (std::uint32_t i = 0; i < vehicles_.size(); ++i) {
-    const VehicleSlot& slot = *vehicles_[i];
-    if (slot.alive && slot.chassisId == chassis) removeVehicle(VehicleId{i + 1, slot.generation});
+  for (std::uint32_t i = 0; i < vehicles_.slotCount(); ++i) {
+    if (vehicles_.isLive(i) && vehicles_.at(i)->chassisId == chassis) removeVehicle(vehicles_.keyAt(i));
   }
 }
 

@@ -16,19 +16,19 @@ namespace {
 
 // Filter groups. Bullet pairs two objects when each one's group is in the other's mask. Static colliders
 // never meet each other, kinematic solids meet only what can report something with them.
-constexpr int kDynamicGroup = 1;
-constexpr int kStaticGroup = 2;
-constexpr int kKinematicGroup = 4;
-constexpr int kKinematicTriggerGroup = 8;
-constexpr int kStaticTriggerGroup = 16;
-constexpr int kEveryGroup = 31;
+constexpr int dynamicGroup = 1;
+constexpr int staticGroup = 2;
+constexpr int kinematicGroup = 4;
+constexpr int kinematicTriggerGroup = 8;
+constexpr int staticTriggerGroup = 16;
+constexpr int everyGroup = 31;
 
 // A manifold point closer than this counts as touching; Bullet keeps points slightly apart as well.
-constexpr float kTouchDistance = 0.005f;
-constexpr float kMinMass = 1e-4f;
-constexpr float kMinSize = 1e-4f;
+constexpr float touchDistance = 0.005f;
+constexpr float minMass = 1e-4f;
+constexpr float minSize = 1e-4f;
 // Long rays lose precision in Bullet's fractions; nothing in a level is further away than this.
-constexpr float kMaxRayLength = 1e6f;
+constexpr float maxRayLength = 1e6f;
 
 bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -86,20 +86,20 @@ PhysicsWorld::PhysicsWorld(const WorldSettings& settings) : bullet_(std::make_un
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  for (auto& vehicle : vehicles_) {
-    if (vehicle->alive) bullet_->world.removeAction(vehicle.get());
+  for (std::uint32_t i = 0; i < vehicles_.slotCount(); ++i) {
+    if (vehicles_.isLive(i)) bullet_->world.removeAction(vehicles_.at(i).get());
   }
-  for (auto& slot : slots_) {
-    if (slot->alive && slot->inWorld) bullet_->world.removeCollisionObject(slot->object.get());
+  for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
+    const Slot* slot = slots_.at(i).get();
+    if (slots_.isLive(i) && slot->inWorld) bullet_->world.removeCollisionObject(slot->object.get());
   }
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() noexcept { return bullet_->world; }
 
 PhysicsWorld::Slot* PhysicsWorld::find(ColliderId id) {
-  if (id.index == 0 || id.index > slots_.size()) return nullptr;
-  Slot* slot = slots_[id.index - 1].get();
-  return slot->alive && slot->generation == id.generation ? slot : nullptr;
+  std::unique_ptr<Slot>* slot = slots_.find(id);
+  return slot ? slot->get() : nullptr;
 }
 
 const PhysicsWorld::Slot* PhysicsWorld::find(ColliderId id) const {
@@ -116,24 +116,24 @@ ColliderId PhysicsWorld::addBody(const ColliderDesc& collider, const BodyDesc& b
 
 ColliderId PhysicsWorld::create(const ColliderDesc& desc, const BodyDesc* bodyDesc) {
   const Shape& shape = desc.shape;
-  Check(desc.layer >= 0 && desc.layer < kLayerCount, "layer out of range");
+  Check(desc.layer >= 0 && desc.layer < Layers::Count, "layer out of range");
   Check(Finite(desc.position) && Finite(shape.center), "position is not finite");
 
   auto slotPtr = std::make_unique<Slot>();
   Slot& fresh = *slotPtr;
   switch (shape.type) {
     case ShapeType::Box:
-      Check(shape.halfExtents.x >= kMinSize && shape.halfExtents.y >= kMinSize &&
-                shape.halfExtents.z >= kMinSize && Finite(shape.halfExtents),
+      Check(shape.halfExtents.x >= minSize && shape.halfExtents.y >= minSize &&
+                shape.halfExtents.z >= minSize && Finite(shape.halfExtents),
             "box needs positive half extents");
       fresh.innerShape = std::make_unique<btBoxShape>(ToBt(shape.halfExtents));
       break;
     case ShapeType::Sphere:
-      Check(shape.radius >= kMinSize && std::isfinite(shape.radius), "sphere needs a positive radius");
+      Check(shape.radius >= minSize && std::isfinite(shape.radius), "sphere needs a positive radius");
       fresh.innerShape = std::make_unique<btSphereShape>(shape.radius);
       break;
     case ShapeType::Capsule: {
-      Check(shape.radius >= kMinSize && std::isfinite(shape.radius) && std::isfinite(shape.height),
+      Check(shape.radius >= minSize && std::isfinite(shape.radius) && std::isfinite(shape.height),
             "capsule needs a positive radius");
       Check(shape.axis >= 0 && shape.axis <= 2, "capsule axis must be 0, 1 or 2");
       const float cylinder = std::max(0.0f, shape.height - 2.0f * shape.radius);
@@ -183,7 +183,7 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc, const BodyDesc* bodyDe
     Check(Finite(bodyDesc->velocity) && std::isfinite(bodyDesc->mass), "body values are not finite");
     fresh.kinematic = bodyDesc->isKinematic;
     fresh.useGravity = bodyDesc->useGravity;
-    fresh.mass = std::max(kMinMass, bodyDesc->mass);
+    fresh.mass = std::max(minMass, bodyDesc->mass);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, used);
     info.m_startWorldTransform = transform;
     info.m_linearDamping = bodyDesc->linearDamping;
@@ -209,27 +209,15 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc, const BodyDesc* bodyDe
   }
 
   // Take a slot only once nothing can throw any more.
-  std::uint32_t index = 0;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-    fresh.generation = slots_[index]->generation + 1;
-    slots_[index] = std::move(slotPtr);
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    fresh.generation = 1;
-    slots_.push_back(std::move(slotPtr));
-  }
-  Slot& slot = *slots_[index];
-  slot.alive = true;
+  const ColliderId id = slots_.insert(std::move(slotPtr));
+  const std::uint32_t index = id.slot();
+  Slot& slot = *slots_.at(index);
   slot.enabled = desc.enabled;
   slot.trigger = desc.isTrigger;
   slot.layer = desc.layer;
   slot.userData = desc.userData;
   slot.object->setUserIndex(static_cast<int>(index));
   slot.object->setUserIndex2(desc.layer);
-  ++liveCount_;
-  const ColliderId id{index + 1, slot.generation};
 
   if (slot.trigger) {
     slot.object->setCollisionFlags(slot.object->getCollisionFlags() |
@@ -248,16 +236,16 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc, const BodyDesc* bodyDe
 void PhysicsWorld::addToWorld(Slot& slot) {
   if (slot.inWorld) return;
   int group = 0;
-  int mask = kEveryGroup;
+  int mask = everyGroup;
   if (slot.isDynamic()) {
-    group = kDynamicGroup;
+    group = dynamicGroup;
   } else if (slot.body) {
-    group = slot.trigger ? kKinematicTriggerGroup : kKinematicGroup;
-    mask = slot.trigger ? kEveryGroup : kDynamicGroup | kKinematicTriggerGroup | kStaticTriggerGroup;
+    group = slot.trigger ? kinematicTriggerGroup : kinematicGroup;
+    mask = slot.trigger ? everyGroup : dynamicGroup | kinematicTriggerGroup | staticTriggerGroup;
   } else {
-    group = slot.trigger ? kStaticTriggerGroup : kStaticGroup;
-    mask = slot.trigger ? kDynamicGroup | kKinematicGroup | kKinematicTriggerGroup
-                        : kDynamicGroup | kKinematicTriggerGroup;
+    group = slot.trigger ? staticTriggerGroup : staticGroup;
+    mask = slot.trigger ? dynamicGroup | kinematicGroup | kinematicTriggerGroup
+                        : dynamicGroup | kinematicTriggerGroup;
   }
   if (slot.body) {
     slot.body->setInterpolationWorldTransform(slot.body->getWorldTransform());
@@ -282,14 +270,10 @@ void PhysicsWorld::removeCollider(ColliderId id) {
   Slot* slot = find(id);
   if (!slot) return;
   removeVehiclesOf(id);
-  endPairsOf(id.index - 1);
+  endPairsOf(id.slot());
   removeFromWorld(*slot);
   if (slot->body) dynamicListDirty_ = true;
-  const std::uint32_t generation = slot->generation;
-  *slot = Slot{};
-  slot->generation = generation;
-  freeSlots_.push_back(id.index - 1);
-  --liveCount_;
+  slots_.erase(id);
 }
 
 void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
@@ -299,7 +283,7 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
   if (enabled) {
     addToWorld(*slot);
   } else {
-    endPairsOf(id.index - 1);
+    endPairsOf(id.slot());
     removeFromWorld(*slot);
   }
   if (slot->body) dynamicListDirty_ = true;
@@ -330,7 +314,7 @@ bool PhysicsWorld::isTrigger(ColliderId id) const {
 
 void PhysicsWorld::setLayer(ColliderId id, int layer) {
   Slot* slot = find(id);
-  if (!slot || layer < 0 || layer >= kLayerCount) return;
+  if (!slot || layer < 0 || layer >= Layers::Count) return;
   slot->layer = layer;
   slot->object->setUserIndex2(layer);
 }
@@ -462,7 +446,7 @@ bool PhysicsWorld::useGravity(ColliderId id) const {
 void PhysicsWorld::setMass(ColliderId id, float mass) {
   Slot* slot = find(id);
   if (!slot || !slot->body || !std::isfinite(mass)) return;
-  slot->mass = std::max(kMinMass, mass);
+  slot->mass = std::max(minMass, mass);
   if (!slot->kinematic) {
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     slot->body->getCollisionShape()->calculateLocalInertia(slot->mass, inertia);
@@ -499,9 +483,10 @@ void PhysicsWorld::addForce(ColliderId id, glm::vec3 force, ForceMode mode) {
 
 void PhysicsWorld::setGravity(glm::vec3 gravity) {
   bullet_->world.setGravity(ToBt(gravity));
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    const Slot& slot = *slots_[i];
-    if (slot.alive && slot.body) setUseGravity(ColliderId{i + 1, slot.generation}, slot.useGravity);
+  for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
+    if (!slots_.isLive(i)) continue;
+    const Slot& slot = *slots_.at(i);
+    if (slot.body) setUseGravity(slots_.keyAt(i), slot.useGravity);
   }
 }
 
@@ -509,9 +494,10 @@ glm::vec3 PhysicsWorld::gravity() const { return ToGlm(bullet_->world.getGravity
 
 void PhysicsWorld::rebuildDynamicList() {
   dynamicBodies_.clear();
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    const Slot& slot = *slots_[i];
-    if (slot.alive && slot.enabled && slot.isDynamic()) dynamicBodies_.push_back({i + 1, slot.generation});
+  for (std::uint32_t i = 0; i < slots_.slotCount(); ++i) {
+    if (!slots_.isLive(i)) continue;
+    const Slot& slot = *slots_.at(i);
+    if (slot.enabled && slot.isDynamic()) dynamicBodies_.push_back(slots_.keyAt(i));
   }
   dynamicListDirty_ = false;
 }
@@ -521,7 +507,7 @@ void PhysicsWorld::step(float dt) {
   if (dynamicListDirty_) rebuildDynamicList();
   // Impact speeds are taken from before the step, since the solver has already resolved the contact.
   for (const ColliderId& id : dynamicBodies_) {
-    Slot& slot = *slots_[id.index - 1];
+    Slot& slot = *slots_.at(id.slot());
     slot.preStepVelocity = ToGlm(slot.body->getLinearVelocity());
   }
   bullet_->world.stepSimulation(dt, 0, dt);
@@ -536,7 +522,7 @@ void PhysicsWorld::collectPairs() {
     const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
     const int points = manifold->getNumContacts();
     int deepest = -1;
-    float depth = kTouchDistance;
+    float depth = touchDistance;
     for (int p = 0; p < points; ++p) {
       const float distance = manifold->getContactPoint(p).getDistance();
       if (distance < depth) {
@@ -547,8 +533,8 @@ void PhysicsWorld::collectPairs() {
     if (deepest < 0) continue;
     const auto s0 = static_cast<std::uint32_t>(manifold->getBody0()->getUserIndex());
     const auto s1 = static_cast<std::uint32_t>(manifold->getBody1()->getUserIndex());
-    const Slot& a = *slots_[s0];
-    const Slot& b = *slots_[s1];
+    const Slot& a = *slots_.at(s0);
+    const Slot& b = *slots_.at(s1);
     ContactKind kind = ContactKind::Trigger;
     if (!a.trigger && !b.trigger) {
       if (!a.isDynamic() && !b.isDynamic()) continue;  // kinematic against kinematic or static
@@ -600,13 +586,13 @@ void PhysicsWorld::collectPairs() {
 void PhysicsWorld::pushEvent(ContactKind kind, ContactPhase phase, std::uint64_t key, const Pair* pair) {
   const auto ia = static_cast<std::uint32_t>(key >> 32);
   const auto ib = static_cast<std::uint32_t>(key & 0xffffffffu);
-  const Slot& a = *slots_[ia];
-  const Slot& b = *slots_[ib];
+  const Slot& a = *slots_.at(ia);
+  const Slot& b = *slots_.at(ib);
   ContactEvent& event = pendingEvents_.emplace_back();
   event.kind = kind;
   event.phase = phase;
-  event.a = {ia + 1, a.generation};
-  event.b = {ib + 1, b.generation};
+  event.a = slots_.keyAt(ia);
+  event.b = slots_.keyAt(ib);
   event.userDataA = a.userData;
   event.userDataB = b.userData;
   if (phase == ContactPhase::Enter) {
@@ -695,7 +681,7 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
   if (!(lengthSquared > 0.0f) || !Finite(origin) || !Finite(direction) || !(maxDistance > 0.0f)) {
     return std::nullopt;
   }
-  const float length = std::min(maxDistance, kMaxRayLength);
+  const float length = std::min(maxDistance, maxRayLength);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + direction * (length / std::sqrt(lengthSquared)));
   ClosestCallback callback(from, to, mask, triggers);
@@ -703,9 +689,9 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
   if (!callback.hasHit()) return std::nullopt;
   const btCollisionObject* object = callback.m_collisionObject;
   const auto index = static_cast<std::uint32_t>(object->getUserIndex());
-  const Slot& slot = *slots_[index];
+  const Slot& slot = *slots_.at(index);
   RayHit hit;
-  hit.collider = {index + 1, slot.generation};
+  hit.collider = slots_.keyAt(index);
   hit.userData = slot.userData;
   hit.point = ToGlm(callback.m_hitPointWorld);
   hit.normal = ToGlm(callback.m_hitNormalWorld.normalized());
@@ -719,7 +705,7 @@ void PhysicsWorld::rayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDi
   const float lengthSquared =
       direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
   if (!(lengthSquared > 0.0f) || !Finite(origin) || !Finite(direction) || !(maxDistance > 0.0f)) return;
-  const float length = std::min(maxDistance, kMaxRayLength);
+  const float length = std::min(maxDistance, maxRayLength);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + direction * (length / std::sqrt(lengthSquared)));
   AllCallback callback(mask, triggers, out, length, from, to);
@@ -734,8 +720,8 @@ void PhysicsWorld::rayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDi
                   [](const RayHit& x, const RayHit& y) { return x.collider.index == y.collider.index; }),
       out.end());
   for (RayHit& hit : out) {
-    const Slot& slot = *slots_[hit.collider.index - 1];
-    hit.collider.generation = slot.generation;
+    const Slot& slot = *slots_.at(hit.collider.slot());
+    hit.collider = slots_.keyAt(hit.collider.slot());
     hit.userData = slot.userData;
   }
   std::sort(out.begin(), out.end(), [](const RayHit& x, const RayHit& y) { return x.distance < y.distance; });

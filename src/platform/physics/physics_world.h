@@ -10,25 +10,18 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/id.h"
+#include "platform/core/layers.h"
+
 class btDiscreteDynamicsWorld;
 
 namespace cm {
 
-inline constexpr int kLayerCount = 32;
-inline constexpr int kIgnoreRaycastLayer = 2;
-// What a ray hits unless the caller says otherwise: every layer but the ignore-ray-cast one.
-inline constexpr std::uint32_t kDefaultRaycastMask = ~(1u << kIgnoreRaycastLayer);
-inline constexpr std::uint32_t kAllLayers = ~0u;
-inline constexpr float kDefaultRayLength = 2000.0f;
+inline constexpr float defaultRayLength = 2000.0f;
 
 // Handle to one collider; reads invalid once the collider has been removed, even if its slot is reused.
-struct ColliderId {
-  std::uint32_t index = 0;  // slot + 1, so 0 is "none"
-  std::uint32_t generation = 0;
-
-  explicit operator bool() const noexcept { return index != 0; }
-  friend bool operator==(const ColliderId&, const ColliderId&) = default;
-};
+struct ColliderTag;
+using ColliderId = Id<ColliderTag>;
 
 // Static level geometry. Shared, because several colliders may use one mesh.
 struct TriangleMesh {
@@ -56,7 +49,7 @@ struct Shape {
 struct ColliderDesc {
   Shape shape;
   bool isTrigger = false;
-  int layer = 0;  // 0 .. kLayerCount - 1
+  int layer = 0;  // 0 .. Layers::Count - 1
   bool enabled = true;
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -120,15 +113,10 @@ struct RayHit {
 enum class TriggerQuery : std::uint8_t { Hit, Ignore };
 
 // Handle to one ray-cast vehicle; reads invalid once it or its chassis collider has been removed.
-struct VehicleId {
-  std::uint32_t index = 0;  // slot + 1, so 0 is "none"
-  std::uint32_t generation = 0;
+struct VehicleTag;
+using VehicleId = Id<VehicleTag>;
 
-  explicit operator bool() const noexcept { return index != 0; }
-  friend bool operator==(const VehicleId&, const VehicleId&) = default;
-};
-
-inline constexpr std::size_t kMaxWheels = 8;
+inline constexpr std::size_t maxWheels = 8;
 
 struct WheelDesc {
   glm::vec3 connection{0.0f};         // top of the suspension, in the chassis' own axes
@@ -140,7 +128,7 @@ struct WheelDesc {
 
 // Wheels hang down (-y) from their connection points and roll along +z, the chassis' forward axis.
 struct VehicleDesc {
-  std::vector<WheelDesc> wheels;       // 1 .. kMaxWheels
+  std::vector<WheelDesc> wheels;       // 1 .. maxWheels
   float suspensionStiffness = 20.0f;   // spring rate per kg of chassis, N/(m·kg)
   float suspensionCompression = 4.4f;  // damping while the spring shortens
   float suspensionRelaxation = 2.3f;   // damping while it lengthens
@@ -222,8 +210,8 @@ class PhysicsWorld {
 
   // Closest hit along the ray within maxDistance on the layers of mask.
   [[nodiscard]] std::optional<RayHit> rayCast(glm::vec3 origin, glm::vec3 direction,
-                                              float maxDistance = kDefaultRayLength,
-                                              std::uint32_t mask = kDefaultRaycastMask,
+                                              float maxDistance = defaultRayLength,
+                                              std::uint32_t mask = defaultRaycastMask,
                                               TriggerQuery triggers = TriggerQuery::Hit) const;
   // Every collider along the ray, nearest first, one hit per collider. Reuses out's storage.
   void rayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, std::uint32_t mask,
@@ -241,7 +229,7 @@ class PhysicsWorld {
   [[nodiscard]] float vehicleForwardSpeed(VehicleId id) const;
   [[nodiscard]] int vehicleWheelsOnGround(VehicleId id) const;
 
-  [[nodiscard]] std::size_t colliderCount() const noexcept { return liveCount_; }
+  [[nodiscard]] std::size_t colliderCount() const noexcept { return slots_.size(); }
 
   // The Bullet world underneath, for measurements against the raw library.
   [[nodiscard]] btDiscreteDynamicsWorld& bulletWorld() noexcept;
@@ -272,9 +260,7 @@ class PhysicsWorld {
 
   struct Bullet;
   std::unique_ptr<Bullet> bullet_;
-  std::vector<std::unique_ptr<Slot>> slots_;
-  std::vector<std::uint32_t> freeSlots_;
-  std::size_t liveCount_ = 0;
+  SlotMap<ColliderTag, std::unique_ptr<Slot>> slots_;
   std::vector<ColliderId> dynamicBodies_;
   bool dynamicListDirty_ = false;
 
@@ -284,8 +270,7 @@ class PhysicsWorld {
   std::vector<ContactEvent> pendingEvents_;
   std::vector<ContactEvent> deliveredEvents_;
 
-  std::vector<std::unique_ptr<VehicleSlot>> vehicles_;
-  std::vector<std::uint32_t> freeVehicles_;
+  SlotMap<VehicleTag, std::unique_ptr<VehicleSlot>> vehicles_;
 };
 
 }  // namespace cm

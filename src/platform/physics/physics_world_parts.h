@@ -24,8 +24,6 @@ struct PhysicsWorld::Bullet {
 };
 
 struct PhysicsWorld::Slot {
-  std::uint32_t generation = 0;
-  bool alive = false;
   bool enabled = true;
   bool inWorld = false;
   bool trigger = false;
@@ -64,14 +62,13 @@ class WheelRaycaster final : public btVehicleRaycaster {
 // One vehicle: Bullet's ray-cast vehicle, stepped only while its chassis is a dynamic body in the world
 // (Bullet's suspension divides by the chassis mass, which a kinematic body does not have).
 struct PhysicsWorld::VehicleSlot final : btActionInterface {
-  std::uint32_t generation = 0;
-  bool alive = false;
   ColliderId chassisId;
-  const Slot* chassis = nullptr;  // valid while alive: removing the chassis removes the vehicle first
+  const Slot* chassis =
+      nullptr;  // valid while the vehicle lives: removing the chassis removes the vehicle first
   std::unique_ptr<WheelRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
-  bool steered[kMaxWheels] = {};
-  bool driven[kMaxWheels] = {};
+  bool steered[maxWheels] = {};
+  bool driven[maxWheels] = {};
   int drivenCount = 0;
   float brakeForce = 0.0f;  // N per wheel
 

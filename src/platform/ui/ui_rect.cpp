@@ -70,7 +70,7 @@ UiPlacement PlacementOf(const SceneObject& object) {
 
 bool PlacementContains(const UiPlacement& placement, glm::vec2 screenPoint) {
   const float det = glm::determinant(placement.toScreen);
-  if (std::abs(det) < 1e-12f) return false;  // scaled to nothing
+  if (std::abs(det) < minPlacementDeterminant) return false;
   const glm::vec3 local = glm::inverse(placement.toScreen) * glm::vec3(screenPoint, 1.0f);
   // A hair of slack keeps points on a shared edge from falling between two rectangles.
   UiRect r = placement.local;

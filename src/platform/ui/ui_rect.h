@@ -26,6 +26,9 @@ struct UiPlacement {
   UiRect local;
 };
 
+// A placement whose map has a determinant this small is scaled to nothing: it has no usable inverse.
+inline constexpr float minPlacementDeterminant = 1e-12f;
+
 class RectTransform : public Component {
  public:
   static void Describe(TypeBuilder<RectTransform>& t);

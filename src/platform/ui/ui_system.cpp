@@ -114,13 +114,13 @@ void UiSystem::processInput(Engine& engine) {
   }
   const glm::vec2 pointer = input.pointer();
   const bool down = input.pointerDown(), up = input.pointerUp();
-  if (down) press(engine, MousePointer, pointer);
-  if (input.pointerHeld() && !down) drag(MousePointer, pointer);
-  if (up) release(engine, MousePointer, pointer);
+  if (down) press(engine, mousePointer, pointer);
+  if (input.pointerHeld() && !down) drag(mousePointer, pointer);
+  if (up) release(engine, mousePointer, pointer);
   // A finger that vanished without lifting (the front end lost it) lets its control go.
   std::erase_if(held_, [&](const Hold& h) {
     const bool gone =
-        h.pointer == MousePointer
+        h.pointer == mousePointer
             ? !input.pointerHeld() && !up
             : std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.id == h.pointer; });
     if (gone)

@@ -1,6 +1,7 @@
 // Touch and pointer dispatch to the UI: which graphic is hit, and press-then-release clicks on buttons.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -27,9 +28,9 @@ class UiSystem : public EngineSystem {
   }
 
  private:
-  static constexpr int MousePointer = -2147483647 - 1;
+  static constexpr int mousePointer = std::numeric_limits<int>::min();
   struct Press {
-    int pointer;  // touch id, or MousePointer
+    int pointer;  // touch id, or mousePointer
     Ref<Button> button;
   };
   struct Hold {

@@ -109,10 +109,10 @@ TEST_F(NavMeshTest, NearestPointHonoursSearchDistanceAndAreaMask) {
     bool found;
   };
   const Case cases[] = {
-      {"just above the floor", {5, 0.9f, 5}, 1.0f, kAllNavAreas, true},
-      {"too high above", {5, 1.2f, 5}, 1.0f, kAllNavAreas, false},
-      {"high but searched wide", {5, 1.2f, 5}, 2.0f, kAllNavAreas, true},
-      {"far outside", {30, 0, 30}, 5.0f, kAllNavAreas, false},
+      {"just above the floor", {5, 0.9f, 5}, 1.0f, allNavAreas, true},
+      {"too high above", {5, 1.2f, 5}, 1.0f, allNavAreas, false},
+      {"high but searched wide", {5, 1.2f, 5}, 2.0f, allNavAreas, true},
+      {"far outside", {30, 0, 30}, 5.0f, allNavAreas, false},
       {"first area only", {5, 0.5f, 5}, 1.0f, 1u, true},
       {"other areas only", {5, 0.5f, 5}, 1.0f, ~1u, false},
   };
@@ -176,7 +176,7 @@ TEST_F(NavMeshTest, BakeRoundTripsAndDamagedBakesAreRefused) {
 
   // Header: magic, version, hash, origin, tile sizes, limits, tile count (48 bytes); then each tile's
   // size and its Detour header, whose polygon count sits 24 bytes in.
-  constexpr std::size_t kFirstTilePolyCount = 48 + 4 + 24;
+  constexpr std::size_t firstTilePolyCount = 48 + 4 + 24;
   struct Damage {
     const char* name;
     void (*apply)(std::vector<std::uint8_t>&);
@@ -192,14 +192,14 @@ TEST_F(NavMeshTest, BakeRoundTripsAndDamagedBakesAreRefused) {
        }},
       {"resealed polygon count",
        [](std::vector<std::uint8_t>& v) {
-         v[kFirstTilePolyCount + 1] ^= 0x10;
+         v[firstTilePolyCount + 1] ^= 0x10;
          Reseal(v);
        }},
       {"resealed vertex index",
        [](std::vector<std::uint8_t>& v) {
          // First polygon's first vertex index, past the tile header and its vertices.
          std::int32_t vertCount = 0;
-         std::memcpy(&vertCount, v.data() + kFirstTilePolyCount + 4, 4);
+         std::memcpy(&vertCount, v.data() + firstTilePolyCount + 4, 4);
          const std::size_t polys = 48 + 4 + sizeof(dtMeshHeader) + static_cast<std::size_t>(vertCount) * 12;
          v[polys + 4] = 0xff;
          v[polys + 5] = 0xff;
@@ -250,7 +250,7 @@ TEST(NavMeshBuild, RejectsBadInputAndAcceptsNothingToWalkOn) {
   const Case cases[] = {
       {"index out of range", [](NavGeometry& g, NavMeshSettings&) { g.indices[4] = 9999; }},
       {"half a triangle", [](NavGeometry& g, NavMeshSettings&) { g.indices.pop_back(); }},
-      {"area out of range", [](NavGeometry& g, NavMeshSettings&) { g.areas[0] = kNavAreaCount; }},
+      {"area out of range", [](NavGeometry& g, NavMeshSettings&) { g.areas[0] = navAreaCount; }},
       {"areas missing", [](NavGeometry& g, NavMeshSettings&) { g.areas.pop_back(); }},
       {"vertex not finite", [](NavGeometry& g, NavMeshSettings&) { g.vertices[0].x = NAN; }},
       {"zero cell size", [](NavGeometry&, NavMeshSettings& s) { s.cellSize = 0.0f; }},
@@ -276,7 +276,7 @@ TEST(NavMeshAreas, MaskSeparatesAreasAndNotWalkableIsLeftOut) {
   const auto floorOnly = patched->nearestPoint(onPatch, 0.5f, 1u);
   EXPECT_TRUE(!floorOnly || Distance(*floorOnly, onPatch) > 0.3f);
 
-  const auto holed = NavMesh::Build(TestGround(kNotWalkableArea), TestSettings());
+  const auto holed = NavMesh::Build(TestGround(notWalkableArea), TestSettings());
   EXPECT_FALSE(holed->nearestPoint(onPatch, 0.5f).has_value());
 }
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/camera.h"
-#include "platform/physics/collider.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
+#include "platform/media/camera.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/navigation_system.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_system.h"
+#include "platform/setup/engine_components.h"
 
 namespace cm {
 namespace {
@@ -156,7 +156,7 @@ TEST_F(PhysicsComponentsTest, RaycastNamesColliderAndObjectAndSkipsTheIgnoreLaye
   EXPECT_EQ(hit->object->name(), "Far");
   EXPECT_EQ(hit->collider, engine.find("Far")->getComponent<BoxCollider>());
   EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
-  EXPECT_EQ(physics.raycastAll({0, 0, 0}, {0, 0, 1}, 2000.0f, kAllLayers).size(), 2u);
+  EXPECT_EQ(physics.raycastAll({0, 0, 0}, {0, 0, 1}, 2000.0f, allLayers).size(), 2u);
   engine.find("Far")->getComponent<BoxCollider>()->setEnabled(false);
   EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}));
 }
@@ -273,7 +273,7 @@ LevelRun RunLevel(bool fromFile) {
   ContactLog::sink = nullptr;
   run.ball = engine.find("Ball")->position();
   run.walker = engine.find("Walker")->position();
-  run.pillarHit = PhysicsSystem::Of(engine).raycast({0, 1, 0}, {0, 0, 1}, 2000.0f, kAllLayers).has_value() &&
+  run.pillarHit = PhysicsSystem::Of(engine).raycast({0, 1, 0}, {0, 0, 1}, 2000.0f, allLayers).has_value() &&
                   !PhysicsSystem::Of(engine).raycast({0, 1, 0}, {0, 0, 1}).has_value();
   return run;
 }

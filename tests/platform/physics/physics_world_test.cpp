@@ -287,7 +287,7 @@ class RayCastTest : public PhysicsWorldTest {
  protected:
   void SetUp() override {
     add(5.0f, 0, 5, false);
-    add(10.0f, kIgnoreRaycastLayer, 10, false);
+    add(10.0f, Layers::IgnoreRaycast, 10, false);
     add(15.0f, 8, 15, false);
     add(3.0f, 4, 3, true);
   }
@@ -312,24 +312,24 @@ TEST_F(RayCastTest, ClosestHitHonoursMaskLengthAndTriggers) {
     std::uint64_t expected;  // 0: no hit
     float distance;
   };
-  const std::uint32_t noTrigger = kDefaultRaycastMask & ~(1u << 4);
+  const std::uint32_t noTrigger = defaultRaycastMask & ~(1u << 4);
   const Case cases[] = {
-      {"nearest is the trigger",
-       {1, 0, 0},
-       kDefaultRayLength,
-       kDefaultRaycastMask,
-       TriggerQuery::Hit,
-       3,
-       2.5f},
-      {"triggers skipped", {1, 0, 0}, kDefaultRayLength, kDefaultRaycastMask, TriggerQuery::Ignore, 5, 4.5f},
-      {"length unnormalised", {7, 0, 0}, kDefaultRayLength, noTrigger, TriggerQuery::Hit, 5, 4.5f},
+      {"nearest is the trigger", {1, 0, 0}, defaultRayLength, defaultRaycastMask, TriggerQuery::Hit, 3, 2.5f},
+      {"triggers skipped", {1, 0, 0}, defaultRayLength, defaultRaycastMask, TriggerQuery::Ignore, 5, 4.5f},
+      {"length unnormalised", {7, 0, 0}, defaultRayLength, noTrigger, TriggerQuery::Hit, 5, 4.5f},
       {"ignore layer skipped", {1, 0, 0}, 2000.0f, noTrigger & ~1u, TriggerQuery::Hit, 15, 14.5f},
-      {"ignore layer asked for", {1, 0, 0}, 2000.0f, 1u << kIgnoreRaycastLayer, TriggerQuery::Hit, 10, 9.5f},
+      {"ignore layer asked for",
+       {1, 0, 0},
+       2000.0f,
+       1u << Layers::IgnoreRaycast,
+       TriggerQuery::Hit,
+       10,
+       9.5f},
       {"too short", {1, 0, 0}, 4.4f, noTrigger, TriggerQuery::Hit, 0, 0.0f},
       {"just long enough", {1, 0, 0}, 4.6f, noTrigger, TriggerQuery::Hit, 5, 4.5f},
       {"empty mask", {1, 0, 0}, 2000.0f, 0u, TriggerQuery::Hit, 0, 0.0f},
-      {"wrong way", {-1, 0, 0}, 2000.0f, kAllLayers, TriggerQuery::Hit, 0, 0.0f},
-      {"no direction", {0, 0, 0}, 2000.0f, kAllLayers, TriggerQuery::Hit, 0, 0.0f},
+      {"wrong way", {-1, 0, 0}, 2000.0f, allLayers, TriggerQuery::Hit, 0, 0.0f},
+      {"no direction", {0, 0, 0}, 2000.0f, allLayers, TriggerQuery::Hit, 0, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -358,14 +358,14 @@ TEST_F(RayCastTest, AllHitsComeNearestFirstOncePerColliderAndSkipDisabledOnes) {
   world.addCollider(wall);
 
   std::vector<RayHit> hits;
-  world.rayCastAll(glm::vec3(0.0f), glm::vec3(1, 0, 0), 2000.0f, kDefaultRaycastMask, hits);
+  world.rayCastAll(glm::vec3(0.0f), glm::vec3(1, 0, 0), 2000.0f, defaultRaycastMask, hits);
   std::vector<std::uint64_t> order;
   for (const RayHit& h : hits) order.push_back(h.userData);
   EXPECT_EQ(order, (std::vector<std::uint64_t>{3, 5, 7, 15}));
   for (std::size_t i = 1; i < hits.size(); ++i) EXPECT_LT(hits[i - 1].distance, hits[i].distance);
 
   world.setEnabled(world.rayCast(glm::vec3(0.0f), glm::vec3(1, 0, 0))->collider, false);
-  world.rayCastAll(glm::vec3(0.0f), glm::vec3(1, 0, 0), 6.0f, kAllLayers, hits);
+  world.rayCastAll(glm::vec3(0.0f), glm::vec3(1, 0, 0), 6.0f, allLayers, hits);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].userData, 5u);
 }

@@ -6,13 +6,13 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/kits/character/character_camera.h"
-#include "platform/physics/collider.h"
 #include "platform/core/engine.h"
-#include "platform/physics/physics_system.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/core/rotation_math.h"
 #include "platform/input/virtual_input.h"
+#include "platform/kits/character/character_camera.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
 
 namespace cm {
 namespace {
@@ -111,7 +111,7 @@ bool ThirdPersonController::grounded() const {
   const glm::vec3 from = object().position() + glm::vec3(0.0f, 0.1f, 0.0f);
   // The ray starts inside our own capsule: skip what belongs to us.
   for (const RaycastHit& hit : PhysicsSystem::Of(engine()).raycastAll(
-           from, glm::vec3(0, -1, 0), 0.25f, kDefaultRaycastMask, TriggerQuery::Ignore))
+           from, glm::vec3(0, -1, 0), 0.25f, defaultRaycastMask, TriggerQuery::Ignore))
     if (hit.object && !hit.object->isChildOf(object()) && hit.object != &object()) return true;
   return false;
 }

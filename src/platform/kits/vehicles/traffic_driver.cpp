@@ -7,13 +7,13 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/physics/collider.h"
-#include "platform/kits/vehicles/drive_state.h"
 #include "platform/core/engine.h"
-#include "platform/physics/physics_system.h"
 #include "platform/core/scene_object.h"
+#include "platform/kits/vehicles/drive_state.h"
 #include "platform/kits/vehicles/traffic_route.h"
 #include "platform/kits/vehicles/vehicle_controller.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 
 namespace cm {
 
@@ -38,7 +38,7 @@ bool TrafficDriver::blockedAhead(const VehicleController& controller) const {
   float front = 2.0f;
   if (const auto* box = car.getComponent<BoxCollider>()) front = box->size.z * 0.5f + box->center.z;
   const glm::vec3 origin = car.position() + car.forward() * (front + 0.3f) + car.up() * 0.3f;
-  const auto hit = PhysicsSystem::Of(engine()).raycast(origin, car.forward(), lookAhead, kDefaultRaycastMask,
+  const auto hit = PhysicsSystem::Of(engine()).raycast(origin, car.forward(), lookAhead, defaultRaycastMask,
                                                        TriggerQuery::Ignore);
   return hit.has_value();
 }

@@ -5,18 +5,18 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/media/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_route.h"
 #include "platform/kits/vehicles/vehicle_camera.h"
 #include "platform/kits/vehicles/vehicle_user.h"
+#include "platform/media/camera.h"
 
 namespace cm {
 namespace {
 
-constexpr int kTriesPerSpawn = 8;
+constexpr int triesPerSpawn = 8;
 
 }  // namespace
 
@@ -81,7 +81,7 @@ bool TrafficManager::spawn(const std::vector<TemplateRef>& templates, bool pedes
   if (templates.empty() || !tracked || routes_.empty()) return false;
   Random& random = engine().random();
   const glm::vec3 centre = tracked->position();
-  for (int attempt = 0; attempt < kTriesPerSpawn; ++attempt) {
+  for (int attempt = 0; attempt < triesPerSpawn; ++attempt) {
     TrafficRoute* route =
         routes_[static_cast<std::size_t>(random.range(0, static_cast<int>(routes_.size())))].get();
     if (!route || route->pedestrian != pedestrians || route->size() < 2) continue;

@@ -3,16 +3,15 @@
 
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/media/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/media/camera.h"
 
 namespace cm {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 float YawOf(const glm::quat& rotation) {
   const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
@@ -76,7 +75,7 @@ void VehicleCamera::lateUpdate() {
     yaw_ = wanted;
     snap_ = false;
   } else {
-    float delta = std::remainder(wanted - yaw_, 2.0f * kPi);
+    float delta = std::remainder(wanted - yaw_, glm::two_pi<float>());
     yaw_ += delta * std::min(1.0f, rotationDamping * engine().time().deltaTime);
   }
   const glm::quat heading = glm::angleAxis(yaw_, glm::vec3(0.0f, 1.0f, 0.0f));

@@ -6,22 +6,22 @@
 #include <cmath>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
 
-#include "platform/physics/collider.h"
-#include "platform/kits/vehicles/drive_state.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+#include "platform/kits/vehicles/drive_state.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/core/scene_object.h"
 
 namespace cm {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kKmhPerUnit = 3.6f;
+constexpr float kmhPerUnit = 3.6f;
 // Below this forward speed (units/s) the automatic box may switch between drive and reverse.
-constexpr float kStandingSpeed = 1.0f;
-constexpr float kDeadZone = 0.05f;
+constexpr float standingSpeed = 1.0f;
+constexpr float deadZone = 0.05f;
 
 }  // namespace
 
@@ -128,7 +128,7 @@ bool VehicleController::ensureVehicle() {
     desc.wheels.push_back({w.connection, w.radius, w.suspensionRestLength, w.steered, w.driven});
     if (w.driven) wheelRadius_ = w.radius;
   }
-  if (desc.wheels.size() > kMaxWheels) desc.wheels.resize(kMaxWheels);
+  if (desc.wheels.size() > maxWheels) desc.wheels.resize(maxWheels);
   desc.suspensionStiffness = suspensionStiffness;
   desc.suspensionRelaxation = suspensionDamping;
   desc.suspensionCompression = suspensionDamping * 2.0f;
@@ -194,7 +194,7 @@ void VehicleController::automaticShift(float forward, float throttle) {
   DriveState* state = state_.get();
   if (!state || shiftTimer_ > 0.0f || state->currentGear < 1) return;
   const int top = static_cast<int>(gearRatios.size()) - 1;
-  if (rpm_ >= shiftUpRPM && state->currentGear < top && throttle > kDeadZone && forward > 0.0f) {
+  if (rpm_ >= shiftUpRPM && state->currentGear < top && throttle > deadZone && forward > 0.0f) {
     changeGear(state->currentGear + 1);
   } else if (rpm_ < shiftDownRPM && state->currentGear > 1) {
     changeGear(state->currentGear - 1);
@@ -205,12 +205,12 @@ void VehicleController::readPlayerInput() {
   const Input& input = engine().input();
   DriveInput in;
   in.throttle = input.axis("Throttle");
-  if (std::abs(in.throttle) < kDeadZone) in.throttle = input.axis("Vertical");
-  if (std::abs(in.throttle) < kDeadZone)
+  if (std::abs(in.throttle) < deadZone) in.throttle = input.axis("Vertical");
+  if (std::abs(in.throttle) < deadZone)
     in.throttle = (input.key("UpArrow") ? 1.0f : 0.0f) - (input.key("DownArrow") ? 1.0f : 0.0f);
   in.steer = input.axis("Steer");
-  if (std::abs(in.steer) < kDeadZone) in.steer = input.axis("Horizontal");
-  if (std::abs(in.steer) < kDeadZone)
+  if (std::abs(in.steer) < deadZone) in.steer = input.axis("Horizontal");
+  if (std::abs(in.steer) < deadZone)
     in.steer = (input.key("RightArrow") ? 1.0f : 0.0f) - (input.key("LeftArrow") ? 1.0f : 0.0f);
   in.brake = std::max(input.axis("Brake"), input.button("Brake") ? 1.0f : 0.0f);
   in.handbrake = input.key("Space");
@@ -243,15 +243,15 @@ void VehicleController::applyControls(const DriveInput& input, float dt) {
   float drive = 0.0f;  // engine demand, 0 .. 1, in the engaged gear's direction
 
   if (automaticGear) {
-    if (throttle > kDeadZone) {
-      if (state.currentGear == 0 && forward < kStandingSpeed) changeGear(1);
+    if (throttle > deadZone) {
+      if (state.currentGear == 0 && forward < standingSpeed) changeGear(1);
       if (state.currentGear >= 1) {
         drive = throttle;
       } else {
         brake = std::max(brake, throttle);
       }
-    } else if (throttle < -kDeadZone) {
-      if (state.currentGear >= 1 && forward < kStandingSpeed) changeGear(0);
+    } else if (throttle < -deadZone) {
+      if (state.currentGear >= 1 && forward < standingSpeed) changeGear(0);
       if (state.currentGear == 0) {
         drive = -throttle;
       } else {
@@ -260,8 +260,8 @@ void VehicleController::applyControls(const DriveInput& input, float dt) {
     }
     automaticShift(forward, throttle);
   } else if (!state.neutralGear) {
-    if (throttle > kDeadZone) drive = throttle;
-    if (throttle < -kDeadZone) brake = std::max(brake, -throttle);
+    if (throttle > deadZone) drive = throttle;
+    if (throttle < -deadZone) brake = std::max(brake, -throttle);
   }
   if (shiftTimer_ > 0.0f) {
     shiftTimer_ -= dt;
@@ -269,7 +269,7 @@ void VehicleController::applyControls(const DriveInput& input, float dt) {
   }
 
   const float ratio = gearRatio() * finalDrive;
-  const float wheelRPM = std::abs(forward) / wheelRadius_ * 60.0f / (2.0f * kPi);
+  const float wheelRPM = std::abs(forward) / wheelRadius_ * 60.0f / glm::two_pi<float>();
   if (ratio > 0.0f && shiftTimer_ <= 0.0f) {
     rpm_ = std::max(idleRPM, wheelRPM * ratio);
   } else {
@@ -294,14 +294,15 @@ void VehicleController::applyControls(const DriveInput& input, float dt) {
   VehicleControls controls;
   controls.engineForce = force;
   controls.brakeForce = brake * brakeForce + (input.handbrake ? handbrakeForce : 0.0f);
-  controls.steering = steer_ * maxSteerAngle * kPi / 180.0f;
+  // Not glm::radians: its single multiply rounds differently and would shift every recorded drive.
+  controls.steering = steer_ * maxSteerAngle * glm::pi<float>() / 180.0f;
   PhysicsSystem::Of(engine()).world().setVehicleControls(vehicle_, controls);
   report(forward);
 }
 
 void VehicleController::report(float forward) {
   DriveState& state = *state_.get();
-  state.speed = std::abs(forward) * kKmhPerUnit;
+  state.speed = std::abs(forward) * kmhPerUnit;
   state.motorRPM = rpm_;
   const float band = std::max(1.0f, shiftUpRPM - idleRPM);
   state.shiftPower = std::clamp((rpm_ - idleRPM) / band * 100.0f, 0.0f, 100.0f);
