@@ -150,7 +150,7 @@ BENCHMARK(BM_CityFloor)
 // Heap allocations of whole steady frames (the engine's frame, Bullet's and Detour's allocators
 // included): the menu, and Level3 with 40 traffic cars.
 void SteadyFrameAllocations(benchmark::State& state, Engine& engine) {
-  for (int i = 0; i < 120; ++i) engine.frame(kFrame);
+  for (int i = 0; i < 600; ++i) engine.frame(kFrame);
   btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
   // Counted around the frame only: the benchmark's own loop allocates now and then.
   long allocations = 0;

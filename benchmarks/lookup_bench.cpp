@@ -73,7 +73,10 @@ void BM_LookupSystem(benchmark::State& state) {
 void BM_LookupRawHashMap(benchmark::State& state) {
   Scene scene;
   std::unordered_map<std::type_index, Component*> byType;
-  for (const auto& c : scene.object->components()) byType.emplace(typeid(*c), c.get());
+  for (const auto& c : scene.object->components()) {
+    Component& component = *c;
+    byType.emplace(typeid(component), &component);
+  }
   const std::type_index wanted = typeid(SoughtKind);
   for (auto _ : state) benchmark::DoNotOptimize(byType.find(wanted)->second);
 }
