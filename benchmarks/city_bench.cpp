@@ -5,8 +5,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +24,14 @@
 namespace {
 
 using namespace cm;
-using Clock = std::chrono::steady_clock;
+
+// The halves are timed in this thread's CPU time: on a shared machine a wall clock also counts the
+// moments another process had the core, which land on either half at random.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // One physics step per frame, so every timed frame does the same work.
 constexpr float kFrame = 0.02f;
@@ -61,10 +68,11 @@ struct City {
 };
 
 City& CityWith(int cars) {
-  static std::unique_ptr<City> city;
+  // Left alive at exit: torn down after the engine's own tables, it would tear into freed memory.
+  static City* city = nullptr;
   if (city && city->cars == cars) return *city;
-  city.reset();
-  city = std::make_unique<City>();
+  delete city;
+  city = new City;
   city->engine = Boot(kLevel3);
   Engine& engine = *city->engine;
   engine.frame(kFrame);
@@ -98,9 +106,9 @@ void CityFrame(benchmark::State& state, Half half) {
   for (auto _ : state) {
     city.rays.clear();
     world.recordRays(&city.rays);
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     engine.frame(kFrame);
-    const auto framed = Clock::now();
+    const double framed = ThreadSeconds();
     world.recordRays(nullptr);
     bullet.stepSimulation(kFrame, 0, kFrame);
     for (const auto& ray : city.rays) {
@@ -116,9 +124,9 @@ void CityFrame(benchmark::State& state, Half half) {
         benchmark::DoNotOptimize(callback.m_closestHitFraction);
       }
     }
-    const auto floored = Clock::now();
-    const double f = std::chrono::duration<double>(framed - start).count();
-    const double r = std::chrono::duration<double>(floored - framed).count();
+    const double floored = ThreadSeconds();
+    const double f = framed - start;
+    const double r = floored - framed;
     frameSeconds += f;
     floorSeconds += r;
     state.SetIterationTime(half == Half::Frame ? f : r);
