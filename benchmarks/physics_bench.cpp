@@ -5,6 +5,8 @@
 #include <DetourAlloc.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +127,10 @@ struct PhysicsCity {
   }
 };
 
+// Repetitions give each figure its spread; the maximum shows the worst repetition.
+constexpr int kRepetitions = 10;
+double Max(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
+
 void BM_PhysicsStep(benchmark::State& state) {
   PhysicsCity city;
   for (int i = 0; i < 600; ++i) {
@@ -147,7 +153,10 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.counters["events_per_step"] =
       benchmark::Counter(static_cast<double>(events), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("max", Max);
 
 // The same world stepped through Bullet alone: the difference to the above is our bookkeeping.
 void BM_PhysicsStepBare(benchmark::State& state) {
@@ -162,16 +171,30 @@ void BM_PhysicsStepBare(benchmark::State& state) {
     bullet.stepSimulation(kStep, 0, kStep);
   }
 }
-BENCHMARK(BM_PhysicsStepBare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepBare)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("max", Max);
 
+// Long rays (2000 units) cross the city from its edge; short ones (10 units, a car's look-ahead) start
+// anywhere in town at a random heading.
+constexpr float kShortRay = 10.0f;
 struct Rays {
   std::vector<glm::vec3> origins;
   std::vector<glm::vec3> directions;
-  Rays() {
+  float length;
+  explicit Rays(float rayLength) : length(rayLength) {
     std::mt19937 random(5);
     std::uniform_real_distribution<float> across(-500.0f, 500.0f);
     std::uniform_real_distribution<float> height(0.5f, 20.0f);
+    std::uniform_real_distribution<float> heading(0.0f, 6.2831853f);
     for (int i = 0; i < 1024; ++i) {
+      if (rayLength < 100.0f) {
+        const float angle = heading(random);
+        origins.emplace_back(across(random), height(random), across(random));
+        directions.push_back(glm::vec3(std::sin(angle), -0.05f, std::cos(angle)) / std::sqrt(1.0025f));
+        continue;
+      }
       // From the edge of the city across it, some along the streets, most into the blocks.
       const bool alongZ = i % 2 == 0;
       const glm::vec3 origin = alongZ ? glm::vec3(across(random), height(random), -520.0f)
@@ -190,28 +213,33 @@ PhysicsCity& SharedCity() {
 
 void BM_RayCastLayer(benchmark::State& state) {
   PhysicsCity& city = SharedCity();
-  const Rays rays;
+  const Rays rays(static_cast<float>(state.range(0)));
   std::size_t i = 0;
   int hits = 0;
   for (auto _ : state) {
-    const auto hit = city.world.rayCast(rays.origins[i], rays.directions[i], defaultRayLength);
+    const auto hit = city.world.rayCast(rays.origins[i], rays.directions[i], rays.length);
     hits += hit ? 1 : 0;
     benchmark::DoNotOptimize(hit);
     i = (i + 1) % rays.origins.size();
   }
   state.counters["hit_ratio"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RayCastLayer)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_RayCastLayer)
+    ->Arg(static_cast<int>(defaultRayLength))
+    ->Arg(static_cast<int>(kShortRay))
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("max", Max);
 
 void BM_RayCastRawBullet(benchmark::State& state) {
   PhysicsCity& city = SharedCity();
   const btCollisionWorld& bullet = city.world.bulletWorld();
-  const Rays rays;
+  const Rays rays(static_cast<float>(state.range(0)));
   std::size_t i = 0;
   int hits = 0;
   for (auto _ : state) {
     const glm::vec3 o = rays.origins[i];
-    const glm::vec3 e = o + rays.directions[i] * defaultRayLength;
+    const glm::vec3 e = o + rays.directions[i] * rays.length;
     const btVector3 from(o.x, o.y, o.z);
     const btVector3 to(e.x, e.y, e.z);
     btCollisionWorld::ClosestRayResultCallback callback(from, to);
@@ -222,7 +250,12 @@ void BM_RayCastRawBullet(benchmark::State& state) {
   }
   state.counters["hit_ratio"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RayCastRawBullet)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_RayCastRawBullet)
+    ->Arg(static_cast<int>(defaultRayLength))
+    ->Arg(static_cast<int>(kShortRay))
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(kRepetitions)
+    ->ComputeStatistics("max", Max);
 
 void AddBox(NavGeometry& g, glm::vec3 lo, glm::vec3 hi) {
   const auto base = static_cast<std::uint32_t>(g.vertices.size());

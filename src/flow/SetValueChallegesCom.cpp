@@ -3,17 +3,27 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+
 #include "flow/ProfileStore.h"
 
 namespace cm {
+namespace {
+// Polled every frame: the key is built on the stack, since it outgrows a string's inline storage.
+std::int32_t ReadMissionCount(const char* prefix, int mission) {
+  char key[48];
+  const auto written = fmt::format_to_n(key, sizeof key, "{}{}", prefix, mission);
+  return ProfileStore::ReadInt(std::string_view(key, std::min(written.size, sizeof key)));
+}
+}  // namespace
 
 void SetValueChallegesCom::Describe(TypeBuilder<SetValueChallegesCom>&) {}
 
 void SetValueChallegesCom::refresh() {
   if (Text* label = widget()) {
     const int mission = ProfileStore::ReadInt("MissionSelected");
-    label->text = fmt::format("{}/{}", ProfileStore::ReadInt(fmt::format("CompletedChallenges{}", mission)),
-                              ProfileStore::ReadInt(fmt::format("TotalChallenges{}", mission)));
+    label->text = fmt::format("{}/{}", ReadMissionCount("CompletedChallenges", mission),
+                              ReadMissionCount("TotalChallenges", mission));
   }
 }
 

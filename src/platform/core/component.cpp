@@ -8,6 +8,7 @@
 #include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/type_slot.h"
 
 namespace cm {
 
@@ -18,6 +19,7 @@ std::string Component::typeName() const { return type_ ? type_->name : std::stri
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (enabled && object_) object_->engine_->startsDue_ = true;
   if (!object_ || !object_->live_ || destroyed_ || !object_->activeInHierarchy()) return;
   if (enabled) {
     if (!enabledCalled_) {
@@ -28,6 +30,11 @@ void Component::setEnabled(bool enabled) {
     enabledCalled_ = false;
     Guarded(*this, "onDisable", [this] { onDisable(); });
   }
+}
+
+std::uint32_t Component::learnTypeSlot() const {
+  typeSlot_ = detail::SlotOf(TypeFamily::Component, typeid(*this));
+  return typeSlot_;
 }
 
 bool Component::isActiveAndEnabled() const {

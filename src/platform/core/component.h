@@ -1,6 +1,7 @@
 // Base of every behaviour attached to a scene object: lifecycle hooks, scheduling by name, messages.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ class Component : public Identified {
   [[nodiscard]] Engine& engine() const;
   [[nodiscard]] const ComponentType* type() const { return type_; }
   [[nodiscard]] std::string typeName() const;
+  // This component's own class as a dense id (type_slot.h): what lookups by type compare.
+  [[nodiscard]] std::uint32_t typeSlot() const { return typeSlot_ ? typeSlot_ : learnTypeSlot(); }
 
   [[nodiscard]] bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
@@ -84,8 +87,11 @@ class Component : public Identified {
   friend class Engine;
   friend class SceneBuilder;
 
+  std::uint32_t learnTypeSlot() const;
+
   SceneObject* object_ = nullptr;
   const ComponentType* type_ = nullptr;
+  mutable std::uint32_t typeSlot_ = 0;  // 0 until first asked
   unsigned ticks_ = TickNone;
   bool enabled_ = true;
   bool awoken_ = false;

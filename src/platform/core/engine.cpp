@@ -26,6 +26,7 @@ Engine::~Engine() {
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) removeNow(**it);
   objects_.clear();
   systems_.clear();
+  systemLookups_.clear();
   if (current == this) current = previous_;
 }
 
@@ -52,6 +53,7 @@ void Engine::goLive(SceneObject& object) {
 
 void Engine::registerComponent(Component& component) {
   unstarted_.emplace_back(&component);
+  startsDue_ = true;
   const unsigned ticks = component.ticks_;
   for (int i = 0; i < 5; ++i)
     if (ticks & (1u << i)) ticking_[i].emplace_back(&component);
@@ -173,20 +175,27 @@ void Engine::frame(float realDeltaTime) {
 }
 
 void Engine::runStarts() {
-  if (unstarted_.empty()) return;
-  // Starts may create components; those wait for the next pass.
-  std::vector<Ref<Component>> batch;
-  batch.swap(unstarted_);
-  for (auto& ref : batch) {
+  // Nothing registered, activated or enabled since the last pass: whoever waits still cannot start.
+  if (!startsDue_) return;
+  startsDue_ = false;
+  // In place, so a frame allocates nothing. Starts may create components; those wait for the next pass.
+  const std::size_t count = unstarted_.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Ref<Component> ref = unstarted_[i];
     Component* c = ref.get();
     if (!c || c->started_ || c->destroyed_) continue;
     if (!c->object_->pendingRemoval_ && c->isActiveAndEnabled()) {
       c->started_ = true;
       Guarded(*c, "start", [c] { c->start(); });
     } else {
-      unstarted_.push_back(ref);
+      unstarted_[kept++] = ref;
     }
   }
+  const auto joined = static_cast<std::ptrdiff_t>(count);
+  std::move(unstarted_.begin() + joined, unstarted_.end(),
+            unstarted_.begin() + static_cast<std::ptrdiff_t>(kept));
+  unstarted_.resize(kept + (unstarted_.size() - count));
 }
 
 void Engine::runFixedSteps() {

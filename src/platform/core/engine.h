@@ -22,6 +22,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/scene_service.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/type_slot.h"
 
 namespace cm {
 
@@ -65,13 +66,22 @@ class Engine {
     auto system = std::make_unique<S>(std::forward<Args>(args)...);
     S& ref = *system;
     systems_.push_back(std::move(system));
+    // A new system may answer types that were looked up in vain before.
+    systemLookups_.clear();
     return ref;
   }
+  // One array read once a type has been looked up; the first lookup of a type scans the systems.
   template <class S>
   [[nodiscard]] S* system() const {
+    const std::uint32_t slot = SystemSlot<S>();
+    if (slot < systemLookups_.size() && systemLookups_[slot].known)
+      return static_cast<S*>(systemLookups_[slot].system);
+    S* found = nullptr;
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<S*>(s.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<S*>(s.get()))) break;
+    if (systemLookups_.size() <= slot) systemLookups_.resize(slot + 1);
+    systemLookups_[slot] = {found, true};
+    return found;
   }
 
   // One frame of the loop with the given real frame time.
@@ -148,8 +158,14 @@ class Engine {
   const ComponentRegistry* registry_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unique_ptr<SceneService> sceneService_;
+  struct SystemLookup {
+    void* system = nullptr;  // the S* that system<S>() hands out, or null
+    bool known = false;
+  };
+  mutable std::vector<SystemLookup> systemLookups_;    // by SystemSlot<S>()
   std::vector<std::unique_ptr<SceneObject>> objects_;  // roots and children alike, creation order
   std::vector<Ref<Component>> unstarted_;
+  bool startsDue_ = false;  // something may have become startable since the last pass
   std::vector<Ref<Component>> ticking_[5];
   struct TimedRemoval {
     Ref<SceneObject> object;

@@ -38,6 +38,7 @@ void SceneObject::setActive(bool active) {
 }
 
 void SceneObject::propagateActivation(bool nowActive) {
+  if (nowActive) engine_->startsDue_ = true;
   for (auto& c : components_) {
     if (c->destroyed_) continue;
     if (nowActive) {

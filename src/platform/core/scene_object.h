@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/fields.h"
 #include "platform/core/ref.h"
+#include "platform/core/type_slot.h"
 #include "platform/core/value.h"
 
 namespace cm {
@@ -79,16 +81,36 @@ class SceneObject : public Identified {
   Component* addComponent(std::string_view typeName);  // null for an unknown type
   template <class T>
   [[nodiscard]] T* getComponent() const {
+    const std::uint32_t wanted = ComponentSlot<T>();
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+      if (!c->destroyed_)
+        if (T* t = As<T>(c.get(), wanted)) return t;
     return nullptr;
   }
   template <class T>
   [[nodiscard]] std::vector<T*> getComponents() const {
     std::vector<T*> out;
+    const std::uint32_t wanted = ComponentSlot<T>();
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (!c->destroyed_)
+        if (T* t = As<T>(c.get(), wanted)) out.push_back(t);
     return out;
+  }
+  // The component as a T (its own class, a base or another base it carries), or null.
+  // Integer compares only: each (class, wanted type) pair is settled once by a real cast.
+  template <class T>
+  [[nodiscard]] static T* As(Component* c, std::uint32_t wanted) {
+    const std::uint32_t concrete = c->typeSlot();
+    if (concrete != wanted) {
+      std::int8_t relation = detail::ComponentRelation(concrete, wanted);
+      if (relation == 0)
+        relation = detail::LearnComponentRelation(concrete, wanted, dynamic_cast<T*>(c) != nullptr);
+      if (relation < 0) return nullptr;
+    }
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
   }
   // Self first, then children depth first.
   template <class T>
@@ -138,8 +160,10 @@ class SceneObject : public Identified {
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
+    const std::uint32_t wanted = ComponentSlot<T>();
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (!c->destroyed_)
+        if (T* t = As<T>(c.get(), wanted)) out.push_back(t);
     for (auto* child : children_) child->collectInChildren<T>(out, includeInactive);
   }
 

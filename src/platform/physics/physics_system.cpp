@@ -19,10 +19,11 @@ std::uint64_t KeyOf(const Collider& collider) {
   return (static_cast<std::uint64_t>(collider.slotIndex()) << 32) | collider.slotGeneration();
 }
 
+// Every key in the world came from KeyOf, and a live (slot, generation) is the very collider it was
+// made from, so the type holds without a cast check (as for Ref).
 Collider* ColliderOf(std::uint64_t key) {
-  Identified* target = Identified::Resolve(static_cast<std::uint32_t>(key >> 32),
-                                           static_cast<std::uint32_t>(key & 0xffffffffu));
-  return dynamic_cast<Collider*>(target);
+  return static_cast<Collider*>(Identified::Resolve(static_cast<std::uint32_t>(key >> 32),
+                                                    static_cast<std::uint32_t>(key & 0xffffffffu)));
 }
 
 // Every live component of an active object hears it, enabled or not.

@@ -684,6 +684,7 @@ std::optional<RayHit> PhysicsWorld::rayCast(glm::vec3 origin, glm::vec3 directio
   const float length = std::min(maxDistance, maxRayLength);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + direction * (length / std::sqrt(lengthSquared)));
+  if (rayLog_) rayLog_->push_back({origin, ToGlm(to), false});
   ClosestCallback callback(from, to, mask, triggers);
   bullet_->world.rayTest(from, to, callback);
   if (!callback.hasHit()) return std::nullopt;
@@ -708,6 +709,7 @@ void PhysicsWorld::rayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDi
   const float length = std::min(maxDistance, maxRayLength);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + direction * (length / std::sqrt(lengthSquared)));
+  if (rayLog_) rayLog_->push_back({origin, ToGlm(to), true});
   AllCallback callback(mask, triggers, out, length, from, to);
   bullet_->world.rayTest(from, to, callback);
   // A mesh reports every triangle it crosses; keep each collider's nearest hit.

@@ -233,6 +233,14 @@ class PhysicsWorld {
 
   // The Bullet world underneath, for measurements against the raw library.
   [[nodiscard]] btDiscreteDynamicsWorld& bulletWorld() noexcept;
+  // Every ray query's segment goes into the list while one is set, so a benchmark can replay a frame's
+  // queries through Bullet alone. Null (the default) records nothing.
+  struct RaySegment {
+    glm::vec3 from;
+    glm::vec3 to;
+    bool allHits;
+  };
+  void recordRays(std::vector<RaySegment>* into) noexcept { rayLog_ = into; }
 
  private:
   struct Slot;
@@ -271,6 +279,7 @@ class PhysicsWorld {
   std::vector<ContactEvent> deliveredEvents_;
 
   SlotMap<VehicleTag, std::unique_ptr<VehicleSlot>> vehicles_;
+  std::vector<RaySegment>* rayLog_ = nullptr;
 };
 
 }  // namespace cm

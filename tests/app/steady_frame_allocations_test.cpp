@@ -1,0 +1,79 @@
+// A steady frame of the game as it ships allocates nothing, in the menu and in a city mission.
+#include <gtest/gtest.h>
+
+#include <DetourAlloc.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "flow/ProfileStore.h"
+#include "game/components.h"
+#include "platform/core/engine.h"
+#include "platform/kits/vehicles/traffic_driver.h"
+#include "platform/profile/profile_database.h"
+#include "platform/scene/scene_system.h"
+#include "platform/setup/engine_components.h"
+#include "support/alloc_counter.h"
+
+namespace cm {
+namespace {
+
+// Build indices in scenes/build.json.
+constexpr int kMenu = 2;
+constexpr int kLevel3 = 3;
+
+void* CountingBulletAlloc(std::size_t size) {
+  alloc::CountAllocation();
+  return std::malloc(size);
+}
+void* CountingDetourAlloc(std::size_t size, dtAllocHint) {
+  alloc::CountAllocation();
+  return std::malloc(size);
+}
+void LibraryFree(void* p) { std::free(p); }
+
+// Every allocation goes through the counter while it lives: ours, Bullet's and Detour's.
+struct CountLibraryAllocations {
+  CountLibraryAllocations() {
+    btAlignedAllocSetCustom(CountingBulletAlloc, LibraryFree);
+    dtAllocSetCustom(CountingDetourAlloc, LibraryFree);
+  }
+  ~CountLibraryAllocations() {
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    dtAllocSetCustom(nullptr, nullptr);
+  }
+};
+
+class SteadyFrameAllocationsTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    RegisterEngineComponents(ComponentRegistry::Global());
+    RegisterGameComponents(ComponentRegistry::Global());
+    ProfileStore::Use(ProfileDatabase::InMemory());
+  }
+};
+
+// Frames with a 60 Hz frame time take zero, one or two physics steps, so both kinds are counted.
+TEST_P(SteadyFrameAllocationsTest, AFrameAfterTheSceneSettledAllocatesNothing) {
+  Engine engine;
+  InstallEngineSystems(engine);
+  SceneSystem::Of(engine).loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+  SceneSystem::Of(engine).switchScene(GetParam());
+  for (int i = 0; i < 600; ++i) engine.frame(1.0f / 60.0f);
+  ASSERT_EQ(SceneSystem::Of(engine).activeIndex(), GetParam());
+  // A city frame without cars under way would not be the frame the player sees.
+  if (GetParam() == kLevel3) {
+    ASSERT_FALSE(engine.findObjectsOfType<TrafficDriver>().empty());
+  }
+  const CountLibraryAllocations counting;
+  const long before = alloc::AllocationCount();
+  for (int i = 0; i < 120; ++i) engine.frame(1.0f / 60.0f);
+  EXPECT_EQ(alloc::AllocationCount() - before, 0) << "in scene " << SceneSystem::Of(engine).activeName();
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuAndCityMission, SteadyFrameAllocationsTest, ::testing::Values(kMenu, kLevel3));
+
+}  // namespace
+}  // namespace cm
