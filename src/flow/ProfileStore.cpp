@@ -19,7 +19,7 @@ void ProfileStore::Use(std::unique_ptr<ProfileDatabase> database) {
 
 ProfileDatabase& ProfileStore::Database() { return *Installed(); }
 
-void ProfileStore::Checkpoint() { Database().checkpoint(); }
+void ProfileStore::Checkpoint() { Database().requestCheckpoint(); }
 
 std::int32_t ProfileStore::ReadInt(std::string_view key) { return Database().readInt(key); }
 

@@ -117,7 +117,9 @@ class DatabaseFileWatch {
 const sqlite3_io_methods DatabaseFileWatch::methods = {
     3,
     [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
-    [](sqlite3_file* f, void* out, int n, sqlite3_int64 at) { return Real(f)->pMethods->xRead(Real(f), out, n, at); },
+    [](sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
+      return Real(f)->pMethods->xRead(Real(f), out, n, at);
+    },
     [](sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
       Touch(f);
       return Real(f)->pMethods->xWrite(Real(f), in, n, at);
@@ -137,11 +139,17 @@ const sqlite3_io_methods DatabaseFileWatch::methods = {
     [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
       return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
     },
-    [](sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); },
+    [](sqlite3_file* f, int offset, int n, int flags) {
+      return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+    },
     [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
     [](sqlite3_file* f, int deleteFlag) { return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag); },
-    [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return Real(f)->pMethods->xFetch(Real(f), at, n, out); },
-    [](sqlite3_file* f, sqlite3_int64 at, void* page) { return Real(f)->pMethods->xUnfetch(Real(f), at, page); },
+    [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+      return Real(f)->pMethods->xFetch(Real(f), at, n, out);
+    },
+    [](sqlite3_file* f, sqlite3_int64 at, void* page) {
+      return Real(f)->pMethods->xUnfetch(Real(f), at, page);
+    },
 };
 
 class ProfileDatabaseTest : public testing::Test {
@@ -273,7 +281,9 @@ TEST_F(ProfileDatabaseTest, KilledMidStreamLosesNoAcknowledgedWrite) {
   SCOPED_TRACE(fmt::format("seed {}", seed));
   std::mt19937 random(seed);
   auto key = [](int i) { return fmt::format("k{}", i % keys); };
-  auto text = [](int i) { return fmt::format("{}|{}", i, std::string(static_cast<std::size_t>(i % 300), 'x')); };
+  auto text = [](int i) {
+    return fmt::format("{}|{}", i, std::string(static_cast<std::size_t>(i % 300), 'x'));
+  };
 
   for (int trial = 0; trial < trials; ++trial) {
     SCOPED_TRACE(fmt::format("trial {}", trial));
@@ -339,7 +349,8 @@ TEST_F(ProfileDatabaseTest, KilledMidStreamLosesNoAcknowledgedWrite) {
         };
         EXPECT_TRUE(holds(last) || (inFlight % keys == k && holds(inFlight)))
             << key(k) << " lost write " << last << " of " << acknowledged << ": holds int "
-            << profile->readInt(key(k), -1) << " or text \"" << profile->readString(key(k)).substr(0, 12) << "\"";
+            << profile->readInt(key(k), -1) << " or text \"" << profile->readString(key(k)).substr(0, 12)
+            << "\"";
       }
     }
     sqlite3* db = nullptr;
@@ -378,12 +389,12 @@ TEST_F(ProfileDatabaseTest, WritesNeverFoldTheLogIntoTheFileThemselves) {
     EXPECT_EQ(reopened->readInt(fmt::format("k{}", k), -1), writes - 1 - (writes - 1 - k) % 64) << k;
 }
 
-TEST_F(ProfileDatabaseTest, WritesLeaveCheckpointsToTheEngine) {
+TEST_F(ProfileDatabaseTest, CheckpointEmptiesTheLogAndKeepsTheWrites) {
   auto profile = ProfileDatabase::Open(path_);
-  // Well past SQLite's own automatic checkpoint (1000 pages), which would have restarted the log.
+  // Past the worker's fold limit, so a fold may be running when checkpoint() asks for its own.
   for (int i = 0; i < 1500; ++i) profile->writeInt("Cash", i);
   const fs::path wal = path_ + "-wal";
-  EXPECT_GT(fs::file_size(wal), 1200u * 4096u);
+  EXPECT_GT(fs::file_size(wal), 0u);
   EXPECT_TRUE(profile->checkpoint());
   EXPECT_EQ(fs::file_size(wal), 0u);
   profile.reset();
