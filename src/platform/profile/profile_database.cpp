@@ -72,19 +72,23 @@ bool Exec(sqlite3* db, const std::string& sql) {
 }
 
 // SQLite's own busy wait sleeps whole milliseconds, and a profile write holds the lock for tens of
-// microseconds, so both sides wait in short steps. The limit is the number of steps.
+// microseconds, so both sides wait in short steps, up to a limit in milliseconds.
 constexpr std::chrono::microseconds busyStep{50};
-constexpr std::intptr_t writerBusySteps = 10'000;  // about half a second
-constexpr std::intptr_t workerBusySteps = 2'000;
+constexpr std::intptr_t writerBusyMilliseconds = 500;
+constexpr std::intptr_t workerBusyMilliseconds = 100;
 
-int WaitBriefly(void* steps, int tried) {
-  if (tried >= reinterpret_cast<std::intptr_t>(steps)) return 0;
+int WaitBriefly(void* milliseconds, int tried) {
+  // Each connection is used by one thread, and one wait runs at a time on a thread.
+  thread_local std::chrono::steady_clock::time_point since;
+  auto now = std::chrono::steady_clock::now();
+  if (tried == 0) since = now;
+  if (now - since >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(milliseconds))) return 0;
   std::this_thread::sleep_for(busyStep);
   return 1;
 }
 
-void WaitInSteps(sqlite3* db, std::intptr_t steps) {
-  sqlite3_busy_handler(db, &WaitBriefly, reinterpret_cast<void*>(steps));
+void WaitInSteps(sqlite3* db, std::intptr_t milliseconds) {
+  sqlite3_busy_handler(db, &WaitBriefly, reinterpret_cast<void*>(milliseconds));
 }
 
 std::size_t EntryBytes(std::string_view key, const ProfileDatabase::Value& value) {
@@ -288,7 +292,7 @@ class ProfileDatabase::Checkpointer {
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    WaitInSteps(db, workerBusySteps);
+    WaitInSteps(db, workerBusyMilliseconds);
     // Reading the mode also opens the log, which a checkpoint on a fresh connection would not.
     if (QueryText(db, "PRAGMA journal_mode").value_or("") != "wal" ||
         !Exec(db, "PRAGMA synchronous=NORMAL")) {
@@ -328,6 +332,17 @@ class ProfileDatabase::Checkpointer {
     wake_.notify_one();
   }
 
+  // Blocks until a fold that starts after this call has ended, or a second has passed.
+  void waitForFold(int walPages) {
+    walPages_.store(walPages, std::memory_order_relaxed);
+    std::unique_lock lock(mutex_);
+    const std::uint64_t enough = folds_ + (folding_ ? 2 : 1);
+    requested_ = true;
+    pending_.store(true, std::memory_order_release);
+    wake_.notify_one();
+    folded_.wait_for(lock, std::chrono::seconds(1), [&] { return folds_ >= enough || stopping_; });
+  }
+
  private:
   explicit Checkpointer(sqlite3* db) : db_(db) {}
 
@@ -338,23 +353,26 @@ class ProfileDatabase::Checkpointer {
       if (stopping_) return;
       requested_ = false;
       pending_.store(false, std::memory_order_release);
+      folding_ = true;
       lock.unlock();
       fold();
       lock.lock();
+      folding_ = false;
+      ++folds_;
+      folded_.notify_all();
     }
   }
 
   void fold() {
     int logged = 0;
     int folded = 0;
-    int rc = SQLITE_OK;
-    if (walPages_.load(std::memory_order_relaxed) < walMaxPages) {
-      rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded);
-    }
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded);
     // Writes faster than folds never leave a moment with the whole log folded, and only such a
-    // moment lets the log start again. Holding them back for the tail of a fold makes one.
+    // moment lets the log start again. Holding them back for the tail of a fold makes one; the
+    // log is synced beforehand, while writes still run, so the held-back part syncs little.
     if (rc == SQLITE_OK &&
         (logged >= walMaxPages || walPages_.load(std::memory_order_relaxed) >= walMaxPages)) {
+      for (int pass = 0; pass < 2; ++pass) SyncLog();
       rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, &logged, &folded);
     }
     if (rc != SQLITE_OK || logged <= 0 || logged != folded) return;
@@ -363,13 +381,24 @@ class ProfileDatabase::Checkpointer {
     Exec(db_, fmt::format("PRAGMA user_version={}", schemaVersion));
   }
 
+  // Through this connection's own handle on the log file, so SQLite's locks are untouched.
+  void SyncLog() {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+        log->pMethods)
+      log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  }
+
   sqlite3* db_;
   std::atomic<int> walPages_{0};
   std::atomic<bool> pending_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable folded_;
   bool requested_ = false;
   bool stopping_ = false;
+  bool folding_ = false;
+  std::uint64_t folds_ = 0;
   std::thread thread_;
 };
 
@@ -457,7 +486,7 @@ bool ProfileDatabase::attach(sqlite3* db, const std::string& path) {
   upsert_ = upsert;
   clearAll_ = clearAll;
   path_ = path;
-  WaitInSteps(db_, writerBusySteps);
+  WaitInSteps(db_, writerBusyMilliseconds);
   // Set after the pragma, which would otherwise remove it.
   sqlite3_wal_hook(db_, &ProfileDatabase::OnWalCommit, this);
   checkpointer_ = Checkpointer::Start(path);
@@ -550,6 +579,9 @@ void ProfileDatabase::store(std::string_view key, Value value) {
 
 std::string ProfileDatabase::persist(std::string_view key, const Value& value) {
   if (!db_) return {};
+  // Only when the disk stalls folds for good while writes pour in: waiting beats a log so long
+  // that the next start would take the file for a foreign one (maxFileBytes).
+  if (checkpointer_ && walPages_ >= walCeilingPages) checkpointer_->waitForFold(walPages_);
   // Passing no destructor (static) is safe: the statement is stepped and reset before returning.
   sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), nullptr);
   if (const auto* number = std::get_if<std::int32_t>(&value)) {
@@ -604,7 +636,8 @@ bool ProfileDatabase::checkpoint() {
   // Only one checkpoint runs at a time and SQLite does not wait for the other: wait for the
   // worker's fold to end.
   int rc = SQLITE_BUSY;
-  for (std::intptr_t step = 0; rc == SQLITE_BUSY && step < writerBusySteps; ++step) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(writerBusyMilliseconds);
+  while (rc == SQLITE_BUSY && std::chrono::steady_clock::now() < until) {
     rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc == SQLITE_BUSY) std::this_thread::sleep_for(busyStep);
   }

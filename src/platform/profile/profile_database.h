@@ -39,6 +39,8 @@ class ProfileDatabase {
   // it finish one; past this many pages the worker holds writes back for the short tail of its
   // fold, so the log stays bounded. A write then waits that tail, not a whole checkpoint.
   static constexpr int walMaxPages = 4000;
+  // The last resort when folds stall on the disk: a write past this waits for a fold to end.
+  static constexpr int walCeilingPages = 2 * walMaxPages;
 
   using Value = std::variant<std::int32_t, float, std::string>;
   struct Entry {
