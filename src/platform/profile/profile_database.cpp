@@ -87,7 +87,7 @@ int WaitBriefly(void* milliseconds, int tried) {
   return 1;
 }
 
-void WaitInSteps(sqlite3* db, std::intptr_t milliseconds) {
+void WaitBrieflyUpTo(sqlite3* db, std::intptr_t milliseconds) {
   sqlite3_busy_handler(db, &WaitBriefly, reinterpret_cast<void*>(milliseconds));
 }
 
@@ -278,8 +278,9 @@ std::optional<std::string> MoveAside(const std::string& path) {
 
 }  // namespace
 
-// Folds the log on a thread of its own with a connection of its own, so no write waits for the
-// disk. Writes keep going during a fold: SQLite's passive checkpoint needs no writer lock.
+// Folds the log on a thread of its own with a connection of its own, so writes do not wait for
+// the disk: a passive checkpoint needs no writer lock. Only a storm of writes past walMaxPages is
+// held back, for the tail of one fold.
 class ProfileDatabase::Checkpointer {
  public:
   // Null when its connection or its thread cannot be had.
@@ -292,7 +293,7 @@ class ProfileDatabase::Checkpointer {
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    WaitInSteps(db, workerBusyMilliseconds);
+    WaitBrieflyUpTo(db, workerBusyMilliseconds);
     // Reading the mode also opens the log, which a checkpoint on a fresh connection would not.
     if (QueryText(db, "PRAGMA journal_mode").value_or("") != "wal" ||
         !Exec(db, "PRAGMA synchronous=NORMAL")) {
@@ -372,7 +373,7 @@ class ProfileDatabase::Checkpointer {
     // log is synced beforehand, while writes still run, so the held-back part syncs little.
     if (rc == SQLITE_OK &&
         (logged >= walMaxPages || walPages_.load(std::memory_order_relaxed) >= walMaxPages)) {
-      for (int pass = 0; pass < 2; ++pass) SyncLog();
+      for (int pass = 0; pass < 2; ++pass) syncLog();
       rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, &logged, &folded);
     }
     if (rc != SQLITE_OK || logged <= 0 || logged != folded) return;
@@ -382,7 +383,7 @@ class ProfileDatabase::Checkpointer {
   }
 
   // Through this connection's own handle on the log file, so SQLite's locks are untouched.
-  void SyncLog() {
+  void syncLog() {
     sqlite3_file* log = nullptr;
     if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
         log->pMethods)
@@ -486,7 +487,7 @@ bool ProfileDatabase::attach(sqlite3* db, const std::string& path) {
   upsert_ = upsert;
   clearAll_ = clearAll;
   path_ = path;
-  WaitInSteps(db_, writerBusyMilliseconds);
+  WaitBrieflyUpTo(db_, writerBusyMilliseconds);
   // Set after the pragma, which would otherwise remove it.
   sqlite3_wal_hook(db_, &ProfileDatabase::OnWalCommit, this);
   checkpointer_ = Checkpointer::Start(path);
