@@ -11,7 +11,7 @@ void ProfileStore::Use(std::unique_ptr<ProfileDatabase> database) { ActiveProfil
 
 ProfileDatabase& ProfileStore::Database() { return ActiveProfile::Database(); }
 
-void ProfileStore::Checkpoint() { Database().checkpoint(); }
+void ProfileStore::Checkpoint() { Database().requestCheckpoint(); }
 
 std::int32_t ProfileStore::ReadInt(std::string_view key) { return Database().readInt(key); }
 

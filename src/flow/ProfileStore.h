@@ -27,7 +27,8 @@ class ProfileStore {
   // after Use(nullptr)) the store is an empty in-memory one. The previous database is closed.
   static void Use(std::unique_ptr<ProfileDatabase> database);
   static ProfileDatabase& Database();
-  // For the engine's safe moments (scene switch, shutdown): folds the write-ahead log into the file.
+  // For the engine's safe moments (scene switch, shutdown): asks for the write-ahead log to be
+  // folded into the file in the background; returns at once.
   static void Checkpoint();
 };
 

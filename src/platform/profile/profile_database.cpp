@@ -5,13 +5,19 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/log.h"
 
@@ -63,6 +69,26 @@ std::optional<std::string> QueryText(sqlite3* db, std::string_view sql) {
 
 bool Exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// SQLite's own busy wait sleeps whole milliseconds, and a profile write holds the lock for tens of
+// microseconds, so both sides wait in short steps, up to a limit in milliseconds.
+constexpr std::chrono::microseconds busyStep{50};
+constexpr std::intptr_t writerBusyMilliseconds = 500;
+constexpr std::intptr_t workerBusyMilliseconds = 100;
+
+int WaitBriefly(void* milliseconds, int tried) {
+  // Each connection is used by one thread, and one wait runs at a time on a thread.
+  thread_local std::chrono::steady_clock::time_point since;
+  auto now = std::chrono::steady_clock::now();
+  if (tried == 0) since = now;
+  if (now - since >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(milliseconds))) return 0;
+  std::this_thread::sleep_for(busyStep);
+  return 1;
+}
+
+void WaitBrieflyUpTo(sqlite3* db, std::intptr_t milliseconds) {
+  sqlite3_busy_handler(db, &WaitBriefly, reinterpret_cast<void*>(milliseconds));
 }
 
 std::size_t EntryBytes(std::string_view key, const ProfileDatabase::Value& value) {
@@ -252,6 +278,133 @@ std::optional<std::string> MoveAside(const std::string& path) {
 
 }  // namespace
 
+// Folds the log on a thread of its own with a connection of its own, so writes do not wait for
+// the disk: a passive checkpoint needs no writer lock. Only a storm of writes past walMaxPages is
+// held back, for the tail of one fold.
+class ProfileDatabase::Checkpointer {
+ public:
+  // Null when its connection or its thread cannot be had.
+  static std::unique_ptr<Checkpointer> Start(const std::string& path) noexcept {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    WaitBrieflyUpTo(db, workerBusyMilliseconds);
+    // Reading the mode also opens the log, which a checkpoint on a fresh connection would not.
+    if (QueryText(db, "PRAGMA journal_mode").value_or("") != "wal" ||
+        !Exec(db, "PRAGMA synchronous=NORMAL")) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+    try {
+      std::unique_ptr<Checkpointer> worker(new Checkpointer(db));
+      worker->thread_ = std::thread([raw = worker.get()] { raw->run(); });
+      return worker;
+    } catch (...) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+  }
+
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    sqlite3_close(db_);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+  // Called by the writer after each commit that leaves the log this long; cheap while a request is pending.
+  void request(int walPages) noexcept {
+    walPages_.store(walPages, std::memory_order_relaxed);
+    if (pending_.exchange(true, std::memory_order_acq_rel)) return;
+    {
+      std::lock_guard lock(mutex_);
+      requested_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  // Blocks until a fold that starts after this call has ended, or a second has passed.
+  void waitForFold(int walPages) {
+    walPages_.store(walPages, std::memory_order_relaxed);
+    std::unique_lock lock(mutex_);
+    const std::uint64_t enough = folds_ + (folding_ ? 2 : 1);
+    requested_ = true;
+    pending_.store(true, std::memory_order_release);
+    wake_.notify_one();
+    folded_.wait_for(lock, std::chrono::seconds(1), [&] { return folds_ >= enough || stopping_; });
+  }
+
+ private:
+  explicit Checkpointer(sqlite3* db) : db_(db) {}
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return requested_ || stopping_; });
+      if (stopping_) return;
+      requested_ = false;
+      pending_.store(false, std::memory_order_release);
+      folding_ = true;
+      lock.unlock();
+      fold();
+      lock.lock();
+      folding_ = false;
+      ++folds_;
+      folded_.notify_all();
+    }
+  }
+
+  void fold() {
+    int logged = 0;
+    int folded = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded);
+    // Writes faster than folds never leave a moment with the whole log folded, and only such a
+    // moment lets the log start again. Holding them back for the tail of a fold makes one; the
+    // log is synced beforehand, while writes still run, so the held-back part syncs little.
+    if (rc == SQLITE_OK &&
+        (logged >= walMaxPages || walPages_.load(std::memory_order_relaxed) >= walMaxPages)) {
+      for (int pass = 0; pass < 2; ++pass) syncLog();
+      rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, &logged, &folded);
+    }
+    if (rc != SQLITE_OK || logged <= 0 || logged != folded) return;
+    // Everything is folded, so the next write starts the log again and syncs its new header to
+    // disk. A same-value write of our own takes that sync off the writer's frame.
+    Exec(db_, fmt::format("PRAGMA user_version={}", schemaVersion));
+  }
+
+  // Through this connection's own handle on the log file, so SQLite's locks are untouched.
+  void syncLog() {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+        log->pMethods)
+      log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  }
+
+  sqlite3* db_;
+  std::atomic<int> walPages_{0};
+  std::atomic<bool> pending_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable folded_;
+  bool requested_ = false;
+  bool stopping_ = false;
+  bool folding_ = false;
+  std::uint64_t folds_ = 0;
+  std::thread thread_;
+};
+
+ProfileDatabase::ProfileDatabase() = default;
+
 std::unique_ptr<ProfileDatabase> ProfileDatabase::InMemory() {
   return std::unique_ptr<ProfileDatabase>(new ProfileDatabase());
 }
@@ -334,13 +487,20 @@ bool ProfileDatabase::attach(sqlite3* db, const std::string& path) {
   upsert_ = upsert;
   clearAll_ = clearAll;
   path_ = path;
+  WaitBrieflyUpTo(db_, writerBusyMilliseconds);
   // Set after the pragma, which would otherwise remove it.
   sqlite3_wal_hook(db_, &ProfileDatabase::OnWalCommit, this);
+  checkpointer_ = Checkpointer::Start(path);
+  if (!checkpointer_)
+    Log::Write(
+        fmt::format("profile: cannot fold the log of {} in the background; writes will fold it past {} pages",
+                    path, walMaxPages));
   return true;
 }
 
 ProfileDatabase::~ProfileDatabase() {
   if (!db_) return;
+  checkpointer_.reset();
   checkpoint();
   sqlite3_finalize(upsert_);
   sqlite3_finalize(clearAll_);
@@ -348,8 +508,14 @@ ProfileDatabase::~ProfileDatabase() {
 }
 
 int ProfileDatabase::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
-  static_cast<ProfileDatabase*>(self)->walPages_ = pages;
+  auto* profile = static_cast<ProfileDatabase*>(self);
+  profile->walPages_ = pages;
+  if (pages >= walCheckpointPages && profile->checkpointer_) profile->checkpointer_->request(pages);
   return SQLITE_OK;
+}
+
+void ProfileDatabase::requestCheckpoint() noexcept {
+  if (checkpointer_) checkpointer_->request(walPages_);
 }
 
 std::int32_t ProfileDatabase::readInt(std::string_view key, std::int32_t fallback) const {
@@ -414,6 +580,9 @@ void ProfileDatabase::store(std::string_view key, Value value) {
 
 std::string ProfileDatabase::persist(std::string_view key, const Value& value) {
   if (!db_) return {};
+  // Only when the disk stalls folds for good while writes pour in: waiting beats a log so long
+  // that the next start would take the file for a foreign one (maxFileBytes).
+  if (checkpointer_ && walPages_ >= walCeilingPages) checkpointer_->waitForFold(walPages_);
   // Passing no destructor (static) is safe: the statement is stepped and reset before returning.
   sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), nullptr);
   if (const auto* number = std::get_if<std::int32_t>(&value)) {
@@ -431,7 +600,8 @@ std::string ProfileDatabase::persist(std::string_view key, const Value& value) {
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
   if (rc != SQLITE_DONE) return sqlite3_errstr(rc);
-  if (walPages_ >= walCheckpointPages) checkpoint();
+  // Only without the worker (it could not start): a stalled frame beats a log without bound.
+  if (!checkpointer_ && walPages_ >= walMaxPages) checkpoint();
   return {};
 }
 
@@ -464,7 +634,14 @@ void ProfileDatabase::finishWrite(std::string_view key, const std::string& failu
 
 bool ProfileDatabase::checkpoint() {
   if (!db_) return true;
-  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // Only one checkpoint runs at a time and SQLite does not wait for the other: wait for the
+  // worker's fold to end.
+  int rc = SQLITE_BUSY;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(writerBusyMilliseconds);
+  while (rc == SQLITE_BUSY && std::chrono::steady_clock::now() < until) {
+    rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_BUSY) std::this_thread::sleep_for(busyStep);
+  }
   if (rc != SQLITE_OK) return false;
   walPages_ = 0;
   return true;

@@ -19,8 +19,9 @@ namespace cm {
 // Every read is served from a copy loaded at open; every write is one committed transaction
 // (write-ahead log, synchronous=NORMAL) before it returns, so a killed process loses nothing. A power
 // cut may undo writes since the last checkpoint: the price of not waiting on the disk every write.
-// Checkpoints never run on their own inside a write: the engine calls checkpoint() at safe
-// moments, and closing checkpoints too. One thread only.
+// A write never checkpoints: the log is folded into the file by a thread of the database's own,
+// on its own connection, whenever the log passes walCheckpointPages, when requestCheckpoint() asks
+// (a scene switch) and on closing. Every call is from one thread; the worker is internal.
 class ProfileDatabase {
  public:
   // A write whose key or string is longer than this (in bytes) is refused with a log line.
@@ -31,9 +32,15 @@ class ProfileDatabase {
   static constexpr std::size_t maxContentBytes = std::size_t{32} << 20;
   // At open, a file (with its write-ahead log) larger than this is treated as not a profile.
   static constexpr std::uintmax_t maxFileBytes = std::uintmax_t{64} << 20;
-  // A write-ahead log that grows past this many pages because nobody called checkpoint() is
-  // checkpointed after the write that crossed it.
-  static constexpr int walCheckpointPages = 4096;
+  // Past this many pages in the write-ahead log the worker folds it into the file while writes go
+  // on; the next write after a complete fold starts the log again from its beginning.
+  static constexpr int walCheckpointPages = 1000;
+  // Writes that come faster than the worker's folds (a storm of thousands back to back) never let
+  // it finish one; past this many pages the worker holds writes back for the short tail of its
+  // fold, so the log stays bounded. A write then waits that tail, not a whole checkpoint.
+  static constexpr int walMaxPages = 4000;
+  // The last resort when folds stall on the disk: a write past this waits for a fold to end.
+  static constexpr int walCeilingPages = 2 * walMaxPages;
 
   using Value = std::variant<std::int32_t, float, std::string>;
   struct Entry {
@@ -71,7 +78,10 @@ class ProfileDatabase {
   [[nodiscard]] bool lastWriteOk() const noexcept { return lastWriteOk_; }
   // False for a memory-only profile.
   [[nodiscard]] bool persistent() const noexcept { return db_ != nullptr; }
-  // Folds the write-ahead log into the file. Returns false when that failed.
+  // Asks the worker to fold the write-ahead log into the file soon; returns at once.
+  void requestCheckpoint() noexcept;
+  // Folds the write-ahead log into the file and empties it, waiting for the disk: for closing and
+  // tools, never inside a frame. Returns false when that failed.
   bool checkpoint();
 
   // Every entry, sorted by key.
@@ -86,7 +96,9 @@ class ProfileDatabase {
   };
   using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
-  ProfileDatabase() = default;
+  class Checkpointer;
+
+  ProfileDatabase();
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
   // Takes over an open, validated connection; false (and nothing kept) when it cannot be prepared.
   bool attach(sqlite3* db, const std::string& path);
@@ -106,6 +118,7 @@ class ProfileDatabase {
   bool lastWriteOk_ = true;
   bool failing_ = false;  // a failure was logged; the next ones stay quiet until a write succeeds
   int walPages_ = 0;
+  std::unique_ptr<Checkpointer> checkpointer_;  // null for a memory-only profile or when it failed to start
 };
 
 }  // namespace cm

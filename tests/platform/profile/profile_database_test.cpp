@@ -7,13 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "platform/core/log.h"
 
@@ -41,6 +46,111 @@ void RunSql(const fs::path& path, const char* sql) {
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
 }
+
+// Counts writes and syncs of main database files (not their -wal or -shm) on one watched thread and
+// on every other thread. A write to the database file is what a checkpoint does, so this tells a
+// checkpoint inside a profile write from one the engine runs elsewhere.
+class DatabaseFileWatch {
+ public:
+  DatabaseFileWatch() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "cm-database-file-watch";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.xOpen = &Open;
+    vfs_.pNext = nullptr;
+    watching_ = this;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~DatabaseFileWatch() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+    watching_ = nullptr;
+  }
+  DatabaseFileWatch(const DatabaseFileWatch&) = delete;
+  DatabaseFileWatch& operator=(const DatabaseFileWatch&) = delete;
+
+  // From now on, the calling thread's touches are counted apart from the rest.
+  void watchThisThread() {
+    watched_ = std::this_thread::get_id();
+    onWatched_ = 0;
+    onOthers_ = 0;
+  }
+  void stop() { watched_ = std::thread::id(); }
+  [[nodiscard]] int onWatchedThread() const { return onWatched_; }
+  [[nodiscard]] int onOtherThreads() const { return onOthers_; }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    bool database;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real(); }
+  static void Touch(sqlite3_file* file) {
+    DatabaseFileWatch* watch = watching_;
+    if (!watch || !reinterpret_cast<File*>(file)->database) return;
+    std::thread::id watched = watch->watched_;
+    if (watched == std::thread::id()) return;
+    ++(std::this_thread::get_id() == watched ? watch->onWatched_ : watch->onOthers_);
+  }
+
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* ours = reinterpret_cast<File*>(file);
+    ours->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    ours->real()->pMethods = nullptr;
+    sqlite3_vfs* real = watching_.load()->real_;
+    int rc = real->xOpen(real, name, ours->real(), flags, outFlags);
+    ours->base.pMethods = ours->real()->pMethods ? &methods : nullptr;
+    return rc;
+  }
+  static const sqlite3_io_methods methods;
+
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+  std::atomic<std::thread::id> watched_{};
+  std::atomic<int> onWatched_{0};
+  std::atomic<int> onOthers_{0};
+  static inline std::atomic<DatabaseFileWatch*> watching_{nullptr};
+};
+
+const sqlite3_io_methods DatabaseFileWatch::methods = {
+    3,
+    [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+    [](sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
+      return Real(f)->pMethods->xRead(Real(f), out, n, at);
+    },
+    [](sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
+      Touch(f);
+      return Real(f)->pMethods->xWrite(Real(f), in, n, at);
+    },
+    [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
+    [](sqlite3_file* f, int flags) {
+      Touch(f);
+      return Real(f)->pMethods->xSync(Real(f), flags);
+    },
+    [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
+    [](sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); },
+    [](sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); },
+    [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+    [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+      return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) {
+      return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+    },
+    [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+    [](sqlite3_file* f, int deleteFlag) { return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag); },
+    [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+      return Real(f)->pMethods->xFetch(Real(f), at, n, out);
+    },
+    [](sqlite3_file* f, sqlite3_int64 at, void* page) {
+      return Real(f)->pMethods->xUnfetch(Real(f), at, page);
+    },
+};
 
 class ProfileDatabaseTest : public testing::Test {
  protected:
@@ -159,12 +269,132 @@ TEST_F(ProfileDatabaseTest, KilledWriterLosesNoFinishedWrite) {
   EXPECT_EQ(profile->readString("last"), "written");
 }
 
-TEST_F(ProfileDatabaseTest, WritesLeaveCheckpointsToTheEngine) {
+// A child writes a stream of ints and strings over a few dozen keys and reports each write through
+// a pipe once it has returned; it is killed after a random number of reports, in or out of a
+// checkpoint. CM_PROFILE_KILL_TRIALS=100 runs more trials than the default few.
+TEST_F(ProfileDatabaseTest, KilledMidStreamLosesNoAcknowledgedWrite) {
+  constexpr int keys = 48;
+  constexpr int maxKillAfter = 3 * ProfileDatabase::walCheckpointPages;
+  const char* asked = std::getenv("CM_PROFILE_KILL_TRIALS");
+  const int trials = asked ? std::max(1, std::atoi(asked)) : 3;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(fmt::format("seed {}", seed));
+  std::mt19937 random(seed);
+  auto key = [](int i) { return fmt::format("k{}", i % keys); };
+  auto text = [](int i) {
+    return fmt::format("{}|{}", i, std::string(static_cast<std::size_t>(i % 300), 'x'));
+  };
+
+  for (int trial = 0; trial < trials; ++trial) {
+    SCOPED_TRACE(fmt::format("trial {}", trial));
+    fs::remove_all(fs::path(path_).parent_path());
+    const int killAfter = std::uniform_int_distribution<int>(1, maxKillAfter)(random);
+    int reports[2];
+    ASSERT_EQ(pipe(reports), 0);
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      close(reports[0]);
+      auto profile = ProfileDatabase::Open(path_);
+      if (!profile->persistent()) _exit(2);
+      for (int i = 0; i < 1'000'000; ++i) {
+        if (i % 5 == 0) {
+          profile->writeString(key(i), text(i));
+        } else {
+          profile->writeInt(key(i), i);
+        }
+        if (!profile->lastWriteOk() || write(reports[1], &i, sizeof i) != sizeof i) _exit(3);
+      }
+      _exit(4);
+    }
+    close(reports[1]);
+    // Reports already in the pipe when the child dies were acknowledged too, so read to the end.
+    int acknowledged = -1;
+    bool inOrder = true;
+    bool killed = false;
+    int report = 0;
+    std::size_t have = 0;
+    for (;;) {
+      ssize_t got = read(reports[0], reinterpret_cast<char*>(&report) + have, sizeof report - have);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      have += static_cast<std::size_t>(got);
+      if (have < sizeof report) continue;
+      have = 0;
+      inOrder = inOrder && report == acknowledged + 1;
+      acknowledged = report;
+      if (!killed && acknowledged + 1 >= killAfter) {
+        kill(child, SIGKILL);
+        killed = true;
+      }
+    }
+    close(reports[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    ASSERT_TRUE(inOrder);
+    ASSERT_GE(acknowledged + 1, killAfter);
+
+    {
+      LogCapture log;
+      auto profile = ProfileDatabase::Open(path_);
+      ASSERT_TRUE(profile->persistent());
+      EXPECT_TRUE(MovedAside().empty()) << (log.lines().empty() ? "" : log.lines()[0]);
+      // Each key holds its last acknowledged write, or the one the child was making when killed.
+      const int inFlight = acknowledged + 1;
+      for (int k = 0; k < keys && k <= acknowledged; ++k) {
+        int last = acknowledged - ((acknowledged - k) % keys);
+        auto holds = [&](int i) {
+          return i % 5 == 0 ? profile->readString(key(k)) == text(i) : profile->readInt(key(k), -1) == i;
+        };
+        EXPECT_TRUE(holds(last) || (inFlight % keys == k && holds(inFlight)))
+            << key(k) << " lost write " << last << " of " << acknowledged << ": holds int "
+            << profile->readInt(key(k), -1) << " or text \"" << profile->readString(key(k)).substr(0, 12)
+            << "\"";
+      }
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+  }
+}
+
+// A checkpoint inside a write once held up its frame for tens of milliseconds; the log is folded by
+// the engine's own thread instead, and still kept to a bounded size.
+TEST_F(ProfileDatabaseTest, WritesNeverFoldTheLogIntoTheFileThemselves) {
+  DatabaseFileWatch watch;
   auto profile = ProfileDatabase::Open(path_);
-  // Well past SQLite's own automatic checkpoint (1000 pages), which would have restarted the log.
+  ASSERT_TRUE(profile->persistent());
+  const fs::path wal = path_ + "-wal";
+  constexpr int writes = 12'000;
+  std::uintmax_t largestLog = 0;
+  watch.watchThisThread();
+  for (int i = 0; i < writes; ++i) {
+    profile->writeInt(fmt::format("k{}", i % 64), i);
+    ASSERT_TRUE(profile->lastWriteOk()) << i;
+    if (i % 100 == 0) largestLog = std::max(largestLog, fs::file_size(wal));
+  }
+  watch.stop();
+  EXPECT_EQ(watch.onWatchedThread(), 0) << "a write touched the database file, so it checkpointed";
+  EXPECT_GT(watch.onOtherThreads(), 0) << "nothing folded the log";
+  EXPECT_LT(largestLog, 2u * ProfileDatabase::walMaxPages * (4096u + 24u));
+  profile.reset();
+  auto reopened = ProfileDatabase::Open(path_);
+  for (int k = 0; k < 64; ++k)
+    EXPECT_EQ(reopened->readInt(fmt::format("k{}", k), -1), writes - 1 - (writes - 1 - k) % 64) << k;
+}
+
+TEST_F(ProfileDatabaseTest, CheckpointEmptiesTheLogAndKeepsTheWrites) {
+  auto profile = ProfileDatabase::Open(path_);
+  // Past the worker's fold limit, so a fold may be running when checkpoint() asks for its own.
   for (int i = 0; i < 1500; ++i) profile->writeInt("Cash", i);
   const fs::path wal = path_ + "-wal";
-  EXPECT_GT(fs::file_size(wal), 1200u * 4096u);
+  EXPECT_GT(fs::file_size(wal), 0u);
   EXPECT_TRUE(profile->checkpoint());
   EXPECT_EQ(fs::file_size(wal), 0u);
   profile.reset();
