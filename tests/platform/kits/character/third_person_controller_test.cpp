@@ -208,7 +208,7 @@ TEST_F(ControllerTest, ACopyTakesItsPlaceWhileDownAndTheCameraFollowsTheCopysHip
       { "type": "ThirdPersonController", "ragdoll": "body", "ragdollFollow": "Hips", "getUpDelay": 1 } ],
       "children": [ { "name": "Model" } ] } ],
     "templates": [ { "id": "body", "name": "Ragdoll", "children": [ { "name": "Hips", "position": [0, 1, 0] } ] } ] })";
-  SceneObject* hero = engine.loadAdditiveText(scene, "hero.json").front();
+  SceneObject* hero = world.loadText(scene, "hero.json").front();
   frames(1);
   auto* c = hero->getComponent<ThirdPersonController>();
   hero->sendMessage("ActivateRagdoll");
