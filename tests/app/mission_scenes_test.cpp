@@ -9,15 +9,12 @@
 #include "flow/Menu.h"
 #include "flow/ProfileStore.h"
 #include "flow/Timer.h"
-#include "game/components.h"
 #include "missions/LevelClear.h"
 #include "platform/core/engine.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
-#include "platform/setup/engine_components.h"
 #include "platform/navigation/navigation_system.h"
-#include "platform/profile/profile_database.h"
-#include "platform/scene/scene_system.h"
+#include "support/harness.h"
 #include "vehicles/BikeComponents.h"
 #include "vehicles/CarComponents.h"
 
@@ -26,35 +23,19 @@ namespace {
 
 class MissionScenesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    ProfileStore::Use(ProfileDatabase::InMemory());
+  // The shipped build list, at that scene, half a second in.
+  void boot(int buildIndex) {
+    world.restart();
+    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+    world.switchScene(buildIndex);
+    world.frames(30);
   }
-  std::unique_ptr<Engine> boot(int buildIndex) {
-    auto engine = std::make_unique<Engine>();
-    InstallEngineSystems(*engine);
-    SceneSystem::Of(*engine).loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    SceneSystem::Of(*engine).switchScene(buildIndex);
-    frames(*engine, 30);
-    return engine;
+  bool open(const char* path) {
+    auto* panel = world.component<Menu>(path);
+    return panel && panel->isOpen();
   }
-  static void frames(Engine& engine, int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
-  }
-  static void tap(Engine& engine, const std::string& path) {
-    SceneObject* target = engine.findByPath(path, false);
-    ASSERT_TRUE(target) << path;
-    engine.input().setPointer(target->getComponent<RectTransform>()->screenPoint());
-    engine.input().pointerPress();
-    frames(engine, 1);
-    engine.input().pointerRelease();
-    frames(engine, 1);
-  }
-  static bool open(Engine& engine, const char* path) {
-    SceneObject* panel = engine.findByPath(path, true);
-    return panel && panel->getComponent<Menu>() && panel->getComponent<Menu>()->isOpen();
-  }
+
+  TestWorld world{{.game = true}};
 };
 
 TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
@@ -62,36 +43,36 @@ TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
   for (int index = 3; index <= 15; ++index) {
     SCOPED_TRACE("build index " + std::to_string(index));
     // Pause from the HUD button and resume from the pause panel.
-    auto engine = boot(index);
-    const std::string scene = SceneSystem::Of(*engine).activeName();
-    EXPECT_EQ(engine->findObjectOfType<Timer>() != nullptr, timed.count(scene) == 1);
-    EXPECT_TRUE(std::regex_match(engine->find("Canvas/HUD/Clock")->getComponent<Text>()->text,
+    boot(index);
+    const std::string scene = world.activeSceneName();
+    EXPECT_EQ(world->findObjectOfType<Timer>() != nullptr, timed.count(scene) == 1);
+    EXPECT_TRUE(std::regex_match(world->find("Canvas/HUD/Clock")->getComponent<Text>()->text,
                                  std::regex("[0-9]{2}:[0-9]{2}")));
-    ASSERT_TRUE(engine->findWithTag("Player"));
-    tap(*engine, "Canvas/HUD/Controls/PauseButton");
+    ASSERT_TRUE(world->findWithTag("Player"));
+    world.tap("Canvas/HUD/Controls/PauseButton");
     EXPECT_TRUE(GameManager::GamePaused);
-    frames(*engine, 20);
-    tap(*engine, "Panels/PausePanel/ResumeButton");
+    world.frames(20);
+    world.tap("Panels/PausePanel/ResumeButton");
     EXPECT_FALSE(GameManager::GamePaused);
-    EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+    EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
 
     // Five hits kill the player and open the game-over panel.
-    auto* health = engine->findWithTag("HealthBar")->getComponent<PlayerHealthbar>();
+    auto* health = world->findWithTag("HealthBar")->getComponent<PlayerHealthbar>();
     for (int hit = 0; hit < 5; ++hit) health->DecreasingHealth();
-    frames(*engine, 2);
-    EXPECT_TRUE(open(*engine, "Panels/GameOverPanel"));
+    world.frames(2);
+    EXPECT_TRUE(open("Panels/GameOverPanel"));
     EXPECT_EQ(ProfileStore::ReadInt("adss_gameover"), 1);
 
     // The player arriving clears the level; Next loads the following scene.
-    engine = boot(index);
+    boot(index);
     // Walking into the level-clear trigger through the physics world.
-    engine->findWithTag("Player")->setPosition(engine->findObjectOfType<LevelClear>()->object().position());
-    frames(*engine, 20);
-    EXPECT_TRUE(open(*engine, "Panels/LevelClearedPanel"));
+    world->findWithTag("Player")->setPosition(world->findObjectOfType<LevelClear>()->object().position());
+    world.frames(20);
+    EXPECT_TRUE(open("Panels/LevelClearedPanel"));
     EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), index - 2);
-    tap(*engine, "Panels/LevelClearedPanel/NextButton");
-    frames(*engine, 60 + 20);
-    EXPECT_EQ(SceneSystem::Of(*engine).activeIndex(), index + 1);
+    world.tap("Panels/LevelClearedPanel/NextButton");
+    world.frames(60 + 20);
+    EXPECT_EQ(world.activeScene(), index + 1);
   }
 }
 
@@ -102,40 +83,39 @@ namespace cm {
 namespace {
 
 TEST_F(MissionScenesTest, TheSharedCityHasWalkableStreetsParkedVehiclesAndTraffic) {
-  auto engine = boot(3);
+  boot(3);
   TrafficManager* traffic = TrafficManager::manager.get();
   ASSERT_TRUE(traffic);
-  EXPECT_EQ(traffic->player.get(), engine->findWithTag("Player"));
-  EXPECT_EQ(traffic->playerCamera.get(), engine->findWithTag("MainCamera"));
+  EXPECT_EQ(traffic->player.get(), world->findWithTag("Player"));
+  EXPECT_EQ(traffic->playerCamera.get(), world->findWithTag("MainCamera"));
   for (const char* name : {"ParkedCar1", "ParkedCar2", "ParkedCar3", "ParkedCar4"})
-    EXPECT_TRUE(engine->find(name) && engine->find(name)->getComponent<CarComponents>()) << name;
+    EXPECT_TRUE(world->find(name) && world->find(name)->getComponent<CarComponents>()) << name;
   for (const char* name : {"ParkedBike1", "ParkedBike2"})
-    EXPECT_TRUE(engine->find(name) && engine->find(name)->getComponent<BikeComponents>()) << name;
+    EXPECT_TRUE(world->find(name) && world->find(name)->getComponent<BikeComponents>()) << name;
   // The spawner tops the street traffic up to its limit, each car with a driver at the wheel.
-  frames(*engine, 600);
+  world.frames(600);
   EXPECT_EQ(traffic->currentVehicles, traffic->maxVehicles);
   int driven = 0;
-  for (auto* driver : engine->findObjectsOfType<TrafficDriver>()) {
+  for (auto* driver : world->findObjectsOfType<TrafficDriver>()) {
     auto* seat = driver->object().getComponent<CarComponents>();
     driven += seat && seat->driver && driver->enabled() ? 1 : 0;
   }
   EXPECT_EQ(driven, traffic->maxVehicles);
   // Streets are walkable; the inside of a block is not.
-  NavigationSystem& nav = NavigationSystem::Of(*engine);
-  EXPECT_TRUE(nav.samplePosition(*engine, {0.0f, 0.0f, 40.0f}, 1.0f));
-  EXPECT_FALSE(nav.samplePosition(*engine, {30.0f, 0.0f, 50.0f}, 2.0f));
+  NavigationSystem& nav = NavigationSystem::Of(world.engine());
+  EXPECT_TRUE(nav.samplePosition(world.engine(), {0.0f, 0.0f, 40.0f}, 1.0f));
+  EXPECT_FALSE(nav.samplePosition(world.engine(), {30.0f, 0.0f, 50.0f}, 2.0f));
 }
 
 // The front end places the player by value; the city owns the start point, so the two must agree.
 TEST_F(MissionScenesTest, EachMissionStartsThePlayerAtTheCitysStartPoint) {
   for (int index = 3; index <= 15; ++index) {
     SCOPED_TRACE("build index " + std::to_string(index));
-    Engine engine;
-    InstallEngineSystems(engine);
-    SceneSystem::Of(engine).loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    SceneSystem::Of(engine).switchScene(index);
-    SceneObject* player = engine.find("Player");
-    SceneObject* start = engine.find("PlayerStart");
+    world.restart();
+    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+    world.switchScene(index);
+    SceneObject* player = world->find("Player");
+    SceneObject* start = world->find("PlayerStart");
     ASSERT_TRUE(player && start);
     EXPECT_EQ(player->position(), start->position());
   }

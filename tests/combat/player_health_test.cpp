@@ -8,12 +8,9 @@
 #include "combat/pistolFirePolice.h"
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
-#include "game/components.h"
-#include "platform/media/audio.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
-#include "platform/profile/profile_database.h"
-#include "platform/scene/scene_system.h"
+#include "platform/media/audio.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -34,15 +31,11 @@ std::string HealthScene(float health, float decrease) {
 class PlayerHealthTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    ProfileStore::Use(ProfileDatabase::InMemory());
-    InstallEngineSystems(engine);
     GameManager::GameOver = false;
     pistolFirePolice::startFiring = true;
   }
   PlayerHealthbar& load(float health, float decrease) {
-    SceneSystem::Of(engine).loadAdditiveText(HealthScene(health, decrease), "health.json");
+    world.loadText(HealthScene(health, decrease), "health.json");
     engine.frame(1.0f / 60.0f);
     return *engine.findObjectOfType<PlayerHealthbar>();
   }
@@ -54,7 +47,8 @@ class PlayerHealthTest : public ::testing::Test {
   }
   int plays(const char* clip) { return engine.system<AudioSystem>()->countPlays(clip); }
 
-  Engine engine;
+  TestWorld world{{.game = true}};
+  Engine& engine = world.engine();
 };
 
 TEST_F(PlayerHealthTest, FifthHitOfTwentyKillsWithEverythingInTheSameFrame) {
@@ -107,11 +101,11 @@ TEST_F(PlayerHealthTest, HitsUntilDeath) {
   // Exactly zero kills; a caller that zeroes Health first kills with the next hit.
   for (const Case& c :
        {Case{100, 20, 5}, Case{10, 10, 1}, Case{0, 20, 1}, Case{100, 100, 1}, Case{50, 15, 4}}) {
-    Engine fresh;
+    TestWorld fresh{{.game = true}};
     GameManager::GameOver = false;
-    SceneSystem::Of(fresh).loadAdditiveText(HealthScene(c.health, c.decrease), "health.json");
-    fresh.frame(1.0f / 60.0f);
-    auto& health = *fresh.findObjectOfType<PlayerHealthbar>();
+    fresh.loadText(HealthScene(c.health, c.decrease), "health.json");
+    fresh.frames(1);
+    auto& health = *fresh->findObjectOfType<PlayerHealthbar>();
     int hits = 0;
     while (!GameManager::GameOver && hits < 100) {
       health.DecreasingHealth();
@@ -123,8 +117,7 @@ TEST_F(PlayerHealthTest, HitsUntilDeath) {
 
 TEST_F(PlayerHealthTest, HealthBarLandsOnTheScreenPointInAScaledCanvas) {
   // A canvas at twice the reference resolution, with the bar inside an offset panel.
-  SceneSystem::Of(engine).loadAdditiveText(
-      R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
+  world.loadText(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
       {"type": "CanvasScaler", "referenceResolution": [640, 360], "matchWidthOrHeight": 0.5}], "children": [
       {"name": "Panel", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
         "pivot": [0, 0], "anchoredPosition": [100, 50], "sizeDelta": [300, 200]}], "children": [
@@ -132,7 +125,7 @@ TEST_F(PlayerHealthTest, HealthBarLandsOnTheScreenPointInAScaledCanvas) {
           "pivot": [0.25, 0.5], "sizeDelta": [80, 10]}]}]}]},
       {"name": "Enemy", "position": [5, 0, 5]},
       {"name": "Display", "components": [{"type": "HealthBarDisplay", "healthBar": "Canvas/Panel/Bar"}]}]})",
-      "bar.json");
+                 "bar.json");
   engine.frame(1.0f / 60.0f);
   auto& bar = *engine.find("Canvas/Panel/Bar")->getComponent<RectTransform>();
   for (const glm::vec2 target : {glm::vec2(700, 400), glm::vec2(0, 0), glm::vec2(1280, 720)}) {

@@ -6,13 +6,10 @@
 #include "flow/Menu.h"
 #include "flow/MenuManger.h"
 #include "flow/ProfileStore.h"
-#include "game/components.h"
-#include "platform/media/audio.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
-#include "platform/profile/profile_database.h"
-#include "platform/scene/scene_system.h"
+#include "platform/media/audio.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -55,21 +52,16 @@ constexpr const char* menuScene = R"({
 class FrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    ProfileStore::Use(ProfileDatabase::InMemory());
     std::vector<SceneEntry> scenes{{"Consent", ""}, {"Splash", ""}, {"Menu", ""}};
     for (int i = 3; i <= 15; ++i) scenes.push_back({"Level" + std::to_string(i), ""});
     scenes.push_back({"WeaponStore", ""});
-    SceneSystem::Of(engine).setBuildList(scenes);
+    world.setBuildList(scenes);
   }
   void load() {
-    SceneSystem::Of(engine).loadAdditiveText(menuScene, "menu.json");
+    world.loadText(menuScene, "menu.json");
     manager = engine.findObjectOfType<MenuManger>();
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
-  }
+  void frames(int n) { world.frames(n); }
   Menu* panel(const char* name) { return engine.find(name)->getComponent<Menu>(); }
   CanvasGroup* group(const char* name) { return engine.find(name)->getComponent<CanvasGroup>(); }
   bool active(const char* name) {
@@ -78,9 +70,10 @@ class FrontEndTest : public ::testing::Test {
   }
   std::string text(const char* name) { return engine.find(name)->getComponent<Text>()->text; }
 
-  Engine engine;
+  TestWorld world{{.game = true}};
+  Engine& engine = world.engine();
   MenuManger* manager = nullptr;
-  LogCapture log;
+  LogCapture& log = world.log();
 };
 
 TEST_F(FrontEndTest, PanelTakesTouchesOnlyOnceItsAnimatorIsOpen) {
@@ -184,18 +177,17 @@ TEST_F(FrontEndTest, SelectionUnlocksUpToProgressAndStoresTheChoice) {
   };
   for (const Case& c :
        {Case{0, {false, true, true}}, Case{2, {false, false, false}}, Case{1, {false, false, true}}}) {
-    Engine fresh;
-    ProfileStore::Use(ProfileDatabase::InMemory());
+    TestWorld fresh{{.game = true}};
     ProfileStore::WriteInt("LevelsCleared", c.cleared);
-    SceneSystem::Of(fresh).loadAdditiveText(menuScene, "menu.json");
-    fresh.frame(1.0f / 60.0f);
+    fresh.loadText(menuScene, "menu.json");
+    fresh.frames(1);
     for (int i = 0; i < 3; ++i) {
       const std::string lock = "L" + std::to_string(i);
-      EXPECT_EQ(fresh.findByPath(lock, true)->activeSelf(), c.locked[static_cast<std::size_t>(i)])
+      EXPECT_EQ(fresh->findByPath(lock, true)->activeSelf(), c.locked[static_cast<std::size_t>(i)])
           << "cleared " << c.cleared << " mission " << i;
     }
     // A locked button does nothing; an unlocked one selects its mission.
-    fresh.find("B2")->getComponent<Button>()->click();
+    fresh->find("B2")->getComponent<Button>()->click();
     EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), c.cleared >= 2 ? 2 : 0);
   }
 }

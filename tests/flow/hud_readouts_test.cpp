@@ -5,11 +5,8 @@
 #include "flow/ProfileStore.h"
 #include "flow/TotalCash.h"
 #include "flow/setTimerText.h"
-#include "game/components.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
-#include "platform/profile/profile_database.h"
-#include "platform/scene/scene_system.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -28,26 +25,20 @@ constexpr const char* hudScene = R"({"objects": [
 
 class HudTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    ProfileStore::Use(ProfileDatabase::InMemory());
-    GameManager::GameOver = false;
-  }
-  void frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) engine.frame(dt);
-  }
+  void SetUp() override { GameManager::GameOver = false; }
+  void frames(int n, float dt = 1.0f / 60.0f) { world.frames(n, dt); }
   std::string text(const char* name) { return engine.find(name)->getComponent<Text>()->text; }
   float fill(const char* name) { return engine.find(name)->getComponent<Image>()->fillAmount; }
 
-  Engine engine;
+  TestWorld world{{.game = true}};
+  Engine& engine = world.engine();
 };
 
 TEST_F(HudTest, ReadoutsShowProfileChangesWithinOneFrame) {
   ProfileStore::WriteInt("Cash", 5);
   ProfileStore::WriteString("LevelName", "Bridge Chase");
   ProfileStore::WriteString("LevelObjective", "Stop the car");
-  SceneSystem::Of(engine).loadAdditiveText(hudScene, "hud.json");
+  world.loadText(hudScene, "hud.json");
   frames(1);
   EXPECT_EQ(text("Coins"), "5");
   EXPECT_EQ(text("TotalCash"), "5");
@@ -90,7 +81,7 @@ TEST_F(HudTest, ReadoutsShowProfileChangesWithinOneFrame) {
 TEST_F(HudTest, EnergyIsToppedUpOnlyOnTheFirstRunEver) {
   ProfileStore::WriteInt("EnergysetFirst", 1);
   ProfileStore::WriteFloat("Energy", 0.3f);
-  SceneSystem::Of(engine).loadAdditiveText(hudScene, "hud.json");
+  world.loadText(hudScene, "hud.json");
   frames(1);
   EXPECT_FLOAT_EQ(ProfileStore::ReadFloat("Energy"), 0.3f);
   EXPECT_FLOAT_EQ(fill("Energy"), 0.3f);
@@ -107,7 +98,7 @@ TEST(ClockTextTest, TwoDigitsAtLeastForEachPart) {
 }
 
 TEST_F(HudTest, ElapsedClockCountsGameTimeUpAndGrowsAThirdMinuteDigit) {
-  SceneSystem::Of(engine).loadAdditiveText(
+  world.loadText(
       R"({"objects": [{"name": "Clock", "components": [{"type": "Text"}, {"type": "setTimerText"}]}]})",
       "clock.json");
   frames(239, 0.25f);  // 59.75 s
@@ -127,7 +118,7 @@ TEST_F(HudTest, ElapsedClockCountsGameTimeUpAndGrowsAThirdMinuteDigit) {
 TEST_F(HudTest, CountdownLosesAtOneSecondLeftAndThenStandsStill) {
   const std::string scene =
       R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, {"type": "Timer", "LevelTime": 3}]}]})";
-  SceneSystem::Of(engine).loadAdditiveText(scene, "countdown.json");
+  world.loadText(scene, "countdown.json");
   std::vector<std::string> shown;
   while (!GameManager::GameOver && shown.size() < 100) {
     frames(1, 0.3f);
@@ -154,14 +145,14 @@ TEST_F(HudTest, CountdownFirstFrame) {
   for (const Case& c : {Case{90, 1 / 60.0f, "01:30", false}, Case{1, 1 / 60.0f, "00:01", true},
                         Case{1.25f, 0.25f, "00:01", true}, Case{0.5f, 1 / 60.0f, "00:00", true},
                         Case{-4, 1 / 60.0f, "-01:-04", true}, Case{6000, 1 / 60.0f, "100:00", false}}) {
-    Engine fresh;
+    TestWorld fresh{{.game = true}};
     GameManager::GameOver = false;
     const std::string scene = R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, )"
                               R"({"type": "Timer", "LevelTime": )" +
                               std::to_string(c.levelTime) + "}]}]}";
-    SceneSystem::Of(fresh).loadAdditiveText(scene, "countdown.json");
-    fresh.frame(c.frameTime);
-    EXPECT_EQ(fresh.find("Countdown")->getComponent<Text>()->text, c.shown) << c.levelTime;
+    fresh.loadText(scene, "countdown.json");
+    fresh.frames(1, c.frameTime);
+    EXPECT_EQ(fresh->find("Countdown")->getComponent<Text>()->text, c.shown) << c.levelTime;
     EXPECT_EQ(GameManager::GameOver, c.lost) << c.levelTime;
   }
 }

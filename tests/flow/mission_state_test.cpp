@@ -1,28 +1,19 @@
 // The in-mission front end: the state controller's precedence, rewards, pause and ad flags, the panel
 // buttons and the loading overlay that leaves the mission.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
 #include "flow/ResetScene.h"
 #include "flow/SoundEffects.h"
 #include "flow/gamplaymanager.h"
-#include "game/components.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/media/audio.h"
-#include "platform/profile/profile_database.h"
-#include "platform/scene/scene_system.h"
-#include "platform/setup/engine_components.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A mission in miniature: the controller, the menu switcher, a HUD with the controls panel and its pause
 // button, and the three end panels plus the loading overlay on a canvas drawn on top.
@@ -80,58 +71,30 @@ constexpr int Mission2 = 5;  // build index of mission 2, "Level5"
 class MissionStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    ProfileStore::Use(ProfileDatabase::InMemory());
     AudioListener::volume = 1.0f;
-    dir_ = fs::temp_directory_path() / ("cm_mission_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    const std::string mission = write("mission.json", missionScene);
-    const std::string empty = write("empty.json", R"({"objects": []})");
+    const std::string mission = world.writeFile("mission.json", missionScene);
+    const std::string empty = world.writeFile("empty.json", R"({"objects": []})");
     scenes_ = {{"Consent", empty}, {"Splash", empty}, {"Menu", empty}};
     for (int i = 3; i <= 15; ++i) scenes_.push_back({"Level" + std::to_string(i), mission});
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string write(const std::string& name, const std::string& text) {
-    const auto path = (dir_ / name).string();
-    std::ofstream(path) << text;
-    return path;
   }
 
   // A fresh process' view of the mission at that build index, one frame in.
   void boot(int buildIndex = Mission2) {
-    engine = std::make_unique<Engine>();
-    InstallEngineSystems(*engine);
-    SceneSystem::Of(*engine).setBuildList(scenes_);
-    SceneSystem::Of(*engine).switchScene(buildIndex);
+    world.restart();
+    world.setBuildList(scenes_);
+    world.switchScene(buildIndex);
     frames(1);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-  }
-  // A finger down on the object's centre for one frame, lifted in the next.
-  void tap(const char* path) {
-    SceneObject* target = engine->findByPath(path, false);
-    ASSERT_TRUE(target) << path;
-    engine->input().setPointer(target->getComponent<RectTransform>()->screenPoint());
-    engine->input().pointerPress();
-    frames(1);
-    engine->input().pointerRelease();
-    frames(1);
-  }
-  SceneObject* object(const char* path) { return engine->findByPath(path, true); }
+  void frames(int n) { world.frames(n); }
+  void tap(const char* path) { world.tap(path); }
+  SceneObject* object(const char* path) { return world.object(path); }
   bool open(const char* path) { return object(path)->getComponent<Menu>()->isOpen(); }
   bool touchable(const char* path) { return object(path)->getComponent<CanvasGroup>()->interactable; }
   std::string percent() { return object("Panels/Loading/Percent")->getComponent<Text>()->text; }
   CanvasGroup& hud() { return *object("Canvas/HUD")->getComponent<CanvasGroup>(); }
-  gamplaymanager& manager() { return *engine->findObjectOfType<gamplaymanager>(); }
-  int hostCalls(const char* method, const char* argument) {
-    int n = 0;
-    for (const auto& c : engine->host().calls()) n += c == HostCall{method, argument} ? 1 : 0;
-    return n;
-  }
-  int plays(const char* clip) { return engine->system<AudioSystem>()->countPlays(clip); }
+  gamplaymanager& manager() { return *world->findObjectOfType<gamplaymanager>(); }
+  int hostCalls(const char* method, const char* argument) { return world.hostCalls(method, argument); }
+  int plays(const char* clip) { return world->system<AudioSystem>()->countPlays(clip); }
   // How many of the two pause ad flags read 1.
   int adFlags() {
     return ProfileStore::ReadInt("adss_pause") + ProfileStore::ReadInt("ShowAdmobInterstitial");
@@ -141,11 +104,10 @@ class MissionStateTest : public ::testing::Test {
     ProfileStore::WriteInt("ShowAdmobInterstitial", 0);
   }
 
-  std::unique_ptr<Engine> engine;
-  LogCapture log;
+  TestWorld world{{.game = true}};
+  LogCapture& log = world.log();
 
  private:
-  fs::path dir_;
   std::vector<SceneEntry> scenes_;
 };
 
@@ -154,14 +116,14 @@ TEST_F(MissionStateTest, SceneStartResetsFlagsAdFlagsAndTimeScale) {
   GameManager::PauseOnce = false;
   ProfileStore::WriteInt("adss_gameover", 1);
   ProfileStore::WriteInt("ShowAdmobInterstitial", 1);
-  engine = std::make_unique<Engine>();
-  engine->time().timeScale = 0.5f;
-  SceneSystem::Of(*engine).setBuildList({{"Level3", write("m.json", missionScene)}});
-  SceneSystem::Of(*engine).switchScene(0);
+  world.restart();
+  world->time().timeScale = 0.5f;
+  world.setBuildList({{"Level3", world.writeFile("m.json", missionScene)}});
+  world.switchScene(0);
   frames(1);
   EXPECT_FALSE(GameManager::GameOver || GameManager::LevelCleared || GameManager::GamePaused);
   EXPECT_TRUE(GameManager::PauseOnce);
-  EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+  EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
   EXPECT_EQ(ProfileStore::ReadInt("adss_gameover"), 0);
   EXPECT_EQ(ProfileStore::ReadInt("ShowAdmobInterstitial"), 0);
   EXPECT_FALSE(open("Panels/Loading"));
@@ -175,7 +137,7 @@ TEST_F(MissionStateTest, ClearingPaysAndUnlocksTheNextMissionWithoutLoweringProg
     int expectedLevelsCleared;
   };
   for (const Case& c : {Case{5, 5}, Case{0, 3}, Case{3, 3}}) {
-    ProfileStore::Use(ProfileDatabase::InMemory());
+    TestWorld::FreshProfile();
     boot();
     ProfileStore::WriteInt("LevelsCleared", c.storedLevelsCleared);
     ProfileStore::WriteInt("Cash", 50);
@@ -191,11 +153,11 @@ TEST_F(MissionStateTest, ClearingPaysAndUnlocksTheNextMissionWithoutLoweringProg
     EXPECT_FALSE(open("Canvas/HUD/Controls"));
     EXPECT_FLOAT_EQ(hud().alpha, 0.0f);
     EXPECT_FALSE(hud().interactable || hud().blocksRaycasts);
-    EXPECT_TRUE(engine->input().cursorVisible);
-    EXPECT_FALSE(engine->input().cursorLocked);
+    EXPECT_TRUE(world->input().cursorVisible);
+    EXPECT_FALSE(world->input().cursorLocked);
     EXPECT_EQ(hostCalls("ADShowNative", "103"), 1);
     EXPECT_EQ(plays("win"), 1);
-    EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);  // the world keeps running behind the panel
+    EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);  // the world keeps running behind the panel
   }
 }
 
@@ -213,7 +175,7 @@ TEST_F(MissionStateTest, TwoClearsInOneLoadPayOnceAndAReplayPaysAgain) {
 
   manager().Replay(object("Panels/Cleared")->getComponent<Menu>());
   frames(60 + 20);  // the one-second wait, then the background load
-  ASSERT_EQ(SceneSystem::Of(*engine).activeIndex(), Mission2);
+  ASSERT_EQ(world.activeScene(), Mission2);
   GameManager::LevelCleared = true;
   frames(1);
   EXPECT_EQ(ProfileStore::ReadInt("Cash"), 400);
@@ -234,7 +196,7 @@ TEST_F(MissionStateTest, GameOverOutranksLevelClearedAndPause) {
   EXPECT_EQ(plays("over"), 1);
   EXPECT_FLOAT_EQ(hud().alpha, 0.0f);
   EXPECT_FALSE(hud().interactable || hud().blocksRaycasts);
-  EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+  EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
   EXPECT_EQ(adFlags(), 0);
   // The sequence runs once per load, however long the flag stays up.
   frames(10);
@@ -242,9 +204,9 @@ TEST_F(MissionStateTest, GameOverOutranksLevelClearedAndPause) {
   EXPECT_EQ(hostCalls("ADShowNative", "103"), 1);
 
   // The back key still pauses the clock, but no pause panel opens over the game-over panel.
-  engine->input().pressKey(GameManager::BackKey);
+  world->input().pressKey(GameManager::BackKey);
   frames(1);
-  EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::pausedTimeScale);
+  EXPECT_FLOAT_EQ(world->time().timeScale, GameManager::pausedTimeScale);
   EXPECT_TRUE(GameManager::GamePaused);
   EXPECT_FALSE(open("Panels/Pause"));
 }
@@ -253,11 +215,11 @@ TEST_F(MissionStateTest, BackKeyOverTheClearedPanelOpensThePausePanelOnTop) {
   boot();
   GameManager::LevelCleared = true;
   frames(1);
-  engine->input().pressKey(GameManager::BackKey);
+  world->input().pressKey(GameManager::BackKey);
   frames(1);
   EXPECT_TRUE(open("Panels/Pause"));
   EXPECT_TRUE(open("Panels/Cleared"));
-  EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::pausedTimeScale);
+  EXPECT_FLOAT_EQ(world->time().timeScale, GameManager::pausedTimeScale);
   EXPECT_FLOAT_EQ(AudioListener::volume, 0.0f);
   EXPECT_EQ(adFlags(), 1);
 }
@@ -268,7 +230,7 @@ TEST_F(MissionStateTest, PausePanelTakesTouchesWhilePausedAndEachPausePicksOneAd
     float volumeAfterResume;
   };
   for (const Case& c : {Case{0, 1.0f}, Case{1, 0.0f}}) {
-    ProfileStore::Use(ProfileDatabase::InMemory());
+    TestWorld::FreshProfile();
     ProfileStore::WriteInt("vol", c.vol);
     boot();
     frames(30);
@@ -276,7 +238,7 @@ TEST_F(MissionStateTest, PausePanelTakesTouchesWhilePausedAndEachPausePicksOneAd
     tap("Canvas/HUD/Controls/PauseButton");
     EXPECT_EQ(hostCalls("ADShowNative", "101"), 1);
     EXPECT_EQ(hostCalls("TestADShowNative", "101"), 1);
-    EXPECT_FLOAT_EQ(engine->time().timeScale, GameManager::pausedTimeScale);
+    EXPECT_FLOAT_EQ(world->time().timeScale, GameManager::pausedTimeScale);
     EXPECT_TRUE(open("Panels/Pause"));
     EXPECT_FALSE(open("Canvas/HUD/Controls"));
     EXPECT_EQ(adFlags(), 1);
@@ -292,14 +254,14 @@ TEST_F(MissionStateTest, PausePanelTakesTouchesWhilePausedAndEachPausePicksOneAd
     tap("Panels/Pause/ResumeButton");
     EXPECT_FALSE(GameManager::GamePaused);
     EXPECT_TRUE(GameManager::PauseOnce);
-    EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+    EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
     EXPECT_FALSE(open("Panels/Pause"));
     EXPECT_TRUE(open("Canvas/HUD/Controls"));
     EXPECT_FLOAT_EQ(hud().alpha, 1.0f);
     EXPECT_TRUE(hud().interactable && hud().blocksRaycasts);
     EXPECT_FLOAT_EQ(AudioListener::volume, c.volumeAfterResume) << "vol " << c.vol;
 
-    engine->input().pressKey(GameManager::BackKey);
+    world->input().pressKey(GameManager::BackKey);
     frames(1);
     EXPECT_TRUE(GameManager::GamePaused);
     EXPECT_EQ(adFlags(), 1);
@@ -321,7 +283,7 @@ TEST_F(MissionStateTest, LeavingShowsTheLoadingOverlayAndLoadsAfterOneSecond) {
     EXPECT_TRUE(open("Panels/Loading")) << c.operation;
     EXPECT_FALSE(open("Panels/Pause"));
     EXPECT_FALSE(GameManager::GamePaused || GameManager::LevelCleared);
-    EXPECT_FLOAT_EQ(engine->time().timeScale, 1.0f);
+    EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
     EXPECT_EQ(hostCalls("ADShowNative", "102"), c.nativeAds) << c.operation;
     frames(58);
     EXPECT_FALSE(gamplaymanager::async1) << c.operation;
@@ -332,20 +294,20 @@ TEST_F(MissionStateTest, LeavingShowsTheLoadingOverlayAndLoadsAfterOneSecond) {
     frames(4);
     EXPECT_NE(percent(), "0%");
     frames(20);
-    EXPECT_EQ(SceneSystem::Of(*engine).activeIndex(), c.destination) << c.operation;
+    EXPECT_EQ(world.activeScene(), c.destination) << c.operation;
   }
   EXPECT_EQ(log.count("LevelMenu"), 1);
 }
 
 TEST_F(MissionStateTest, ResetSceneRestartsTheGameForThePlayerOnly) {
   boot();
-  auto& reset = *engine->findObjectOfType<ResetScene>();
+  auto& reset = *world->findObjectOfType<ResetScene>();
   reset.Enter(*object("Manager"));
   frames(1);
-  EXPECT_EQ(SceneSystem::Of(*engine).activeIndex(), Mission2);
+  EXPECT_EQ(world.activeScene(), Mission2);
   reset.Enter(*object("Player"));
   frames(1);
-  EXPECT_EQ(SceneSystem::Of(*engine).activeIndex(), 0);
+  EXPECT_EQ(world.activeScene(), 0);
 }
 
 TEST_F(MissionStateTest, EmptyGunClicksAtMostOnceEveryThreeSecondsAndDeathBringsTheMusicBack) {

@@ -1,26 +1,17 @@
 // The level-clear trigger: arrival on foot, parking, and the scene-name special cases.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
-#include "game/components.h"
 #include "missions/LevelClear.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio.h"
-#include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
-#include "platform/core/log.h"
-#include "platform/profile/profile_database.h"
-#include "platform/scene/scene_system.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* clearScene = R"({"objects": [
   {"name": "LevelClear", "components": [{"type": "AudioSource", "playOnAwake": false},
@@ -36,32 +27,26 @@ constexpr const char* clearScene = R"({"objects": [
 class LevelClearTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    ProfileStore::Use(ProfileDatabase::InMemory());
     GameManager::LevelCleared = false;
-    file_ = (fs::temp_directory_path() / ("cm_level_clear_" + std::to_string(::getpid()) + ".json")).string();
-    std::ofstream(file_) << clearScene;
+    file_ = world.writeFile("level_clear.json", clearScene);
   }
-  void TearDown() override { fs::remove(file_); }
 
   // The trigger as it runs in the named mission scene.
   LevelClear& boot(const std::string& scene = "Level5") {
-    engine = std::make_unique<Engine>();
-    InstallEngineSystems(*engine);
-    SceneSystem::Of(*engine).setBuildList({{scene, file_}});
-    SceneSystem::Of(*engine).switchScene(0);
+    world.restart();
+    world.setBuildList({{scene, file_}});
+    world.switchScene(0);
     frame();
-    return *engine->findObjectOfType<LevelClear>();
+    return *world->findObjectOfType<LevelClear>();
   }
-  void frame() { engine->frame(1.0f / 60.0f); }
-  SceneObject& object(const char* name) { return *engine->find(name); }
+  void frame() { world.frames(1); }
+  SceneObject& object(const char* name) { return *world->find(name); }
   float parking() { return object("Parking").getComponent<Image>()->fillAmount; }
-  int plays(const char* clip) { return engine->system<AudioSystem>()->countPlays(clip); }
+  int plays(const char* clip) { return world->system<AudioSystem>()->countPlays(clip); }
   bool standing() { return object("Boss").getComponent<Animator>()->getBool("Stand"); }
 
-  std::unique_ptr<Engine> engine;
-  LogCapture log;
+  TestWorld world{{.game = true}};
+  LogCapture& log = world.log();
 
  private:
   std::string file_;

@@ -8,18 +8,16 @@
 #include <cstdlib>
 #include <new>
 
-#include "game/components.h"
-#include "platform/physics/collider.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
-#include "platform/physics/physics_system.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/core/rotation_math.h"
 #include "platform/kits/character/third_person_controller.h"
-#include "platform/scene/scene_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
 #include "presentation/Extensions.h"
 #include "presentation/TPCamera.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -54,9 +52,6 @@ std::vector<float> Floats(const TPCameraState& s) {
 
 struct TPCameraTest : ::testing::Test {
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    InstallEngineSystems(engine);
     player = &engine.createObject("Player");
     SceneObject& main = engine.createObject("MainCamera");
     main.setTag("MainCamera");
@@ -65,9 +60,7 @@ struct TPCameraTest : ::testing::Test {
     cam = &main.addComponent<TPCamera>();
     cam->target = player;
   }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(0.02f);
-  }
+  void steps(int n) { world.frames(n); }
   SceneObject& wall(float z) {
     SceneObject& w = engine.createObject("Wall");
     w.setPosition({0, 1.5f, z});
@@ -75,7 +68,8 @@ struct TPCameraTest : ::testing::Test {
     return w;
   }
 
-  Engine engine;
+  TestWorld world{{.game = true, .frameTime = 0.02f}};
+  Engine& engine = world.engine();
   SceneObject* player = nullptr;
   TPCamera* cam = nullptr;
 };
@@ -104,7 +98,7 @@ TEST_F(TPCameraTest, SceneDataCarriesTheStateListAndAnAbsentWorkingState) {
         "CameraStateList": { "Name": "Street", "tpCameraStates": [
           { "Name": "Default", "defaultDistance": 2.5 },
           { "Name": "Aim", "cameraMode": "FixedAngle", "fixedAngle": [30, 20], "useZoom": true } ] } } ] } ] })";
-  SceneObject* loaded = SceneSystem::Of(engine).loadAdditiveText(scene, "camera.json")[1];
+  SceneObject* loaded = world.loadText(scene, "camera.json")[1];
   auto* c = loaded->getComponent<TPCamera>();
   ASSERT_EQ(c->CameraStateList.tpCameraStates.size(), 2u);
   const TPCameraState& aim = c->CameraStateList.tpCameraStates[1];
@@ -120,7 +114,7 @@ TEST_F(TPCameraTest, SceneDataCarriesTheStateListAndAnAbsentWorkingState) {
   const std::string bad = R"({ "objects": [ { "name": "Cam", "components": [ { "type": "TPCamera",
       "CameraStateList": { "tpCameraStates": [ { "Name": "A", "cameraMode": "Orbit" } ] } } ] } ] })";
   try {
-    SceneSystem::Of(engine).loadAdditiveText(bad, "bad.json");
+    world.loadText(bad, "bad.json");
     ADD_FAILURE() << "loaded a state with an unknown mode";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("Orbit"), std::string::npos) << e.what();

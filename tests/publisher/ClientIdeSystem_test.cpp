@@ -8,6 +8,7 @@
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/ClientIdeSystem.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -24,8 +25,9 @@ struct PublisherTest : ::testing::Test {
     return {std::move(method), std::move(argument)};
   }
 
-  LogCapture log;
-  mutable Engine engine;
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
+  LogCapture& log = world.log();
 };
 
 TEST_F(PublisherTest, OverloadsReachTheHostUnderTheirNames) {

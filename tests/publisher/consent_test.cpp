@@ -2,15 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "flow/ProfileStore.h"
-#include "game/components.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
-#include "platform/profile/profile_database.h"
 #include "platform/ui/ui.h"
-#include "platform/scene/scene_system.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -31,22 +28,18 @@ constexpr const char* consentScene = R"({"objects": [
 
 class ConsentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    ProfileStore::Use(ProfileDatabase::InMemory());
-    SceneSystem::Of(engine).setBuildList({{"Consent", ""}, {"Splash", ""}});
-  }
+  void SetUp() override { world.setBuildList({{"Consent", ""}, {"Splash", ""}}); }
   void start(glm::ivec2 screen = {1280, 720}) {
     engine.screenSize = screen;
-    SceneSystem::Of(engine).loadAdditiveText(consentScene, "consent.json");
+    world.loadText(consentScene, "consent.json");
     policy = engine.findObjectOfType<NuvikPrivacyPolicy>();
     details = engine.findObjectOfType<NuvikPPDetails>();
     receiver = ClientIdeMessage::Instance.get();
   }
-  std::optional<int> pendingSwitch() { return SceneSystem::Of(engine).advance(); }
+  std::optional<int> pendingSwitch() { return world.pendingSwitch(); }
 
-  Engine engine;
+  TestWorld world{{.game = true}};
+  Engine& engine = world.engine();
   NuvikPrivacyPolicy* policy = nullptr;
   NuvikPPDetails* details = nullptr;
   ClientIdeMessage* receiver = nullptr;
@@ -54,18 +47,18 @@ class ConsentTest : public ::testing::Test {
 
 TEST_F(ConsentTest, StartHidesTheViewFitsTheCanvasAndLeavesForTheSplash) {
   for (glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(720, 1280)}) {
-    Engine fresh;
-    fresh.screenSize = screen;
-    SceneSystem::Of(fresh).setBuildList({{"Consent", ""}, {"Splash", ""}});
-    SceneSystem::Of(fresh).loadAdditiveText(consentScene, "consent.json");
-    SceneObject* canvas = fresh.find("Canvas");
+    TestWorld fresh{{.game = true}};
+    fresh->screenSize = screen;
+    fresh.setBuildList({{"Consent", ""}, {"Splash", ""}});
+    fresh.loadText(consentScene, "consent.json");
+    SceneObject* canvas = fresh->find("Canvas");
     canvas->getComponent<NuvikPrivacyPolicy>()->start();
-    EXPECT_FALSE(fresh.findByPath("Canvas/View", true)->activeSelf());
+    EXPECT_FALSE(fresh->findByPath("Canvas/View", true)->activeSelf());
     auto* scaler = canvas->getComponent<CanvasScaler>();
     const bool landscape = screen.x > screen.y;
     EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, landscape ? 1.0f : 0.0f);
     EXPECT_EQ(scaler->referenceResolution, landscape ? glm::vec2(1024, 576) : glm::vec2(576, 1024));
-    EXPECT_EQ(SceneSystem::Of(fresh).advance(), std::optional<int>(1));
+    EXPECT_EQ(fresh.pendingSwitch(), std::optional<int>(1));
   }
   EXPECT_EQ(ProfileStore::ReadString("Agree to the privacy policy"), "");
 }

@@ -4,13 +4,11 @@
 
 #include <cmath>
 
-#include "game/components.h"
-#include "platform/kits/vehicles/drive_state.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
+#include "platform/kits/vehicles/drive_state.h"
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/kits/vehicles/vehicle_camera.h"
-#include "platform/scene/scene_system.h"
+#include "support/harness.h"
 #include "vehicles/GameUI.h"
 #include "vehicles/TrafficControler.h"
 
@@ -44,17 +42,12 @@ constexpr const char* hudScene = R"({"objects": [
 class GameUITest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    InstallEngineSystems(engine);
-    SceneSystem::Of(engine).loadAdditiveText(hudScene, "hud.json");
+    world.loadText(hudScene, "hud.json");
     state = engine.find("Car")->getComponent<DriveState>();
     camera = engine.find("VehicleCamera")->getComponent<VehicleCamera>();
     frames(1);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
-  }
+  void frames(int n) { world.frames(n); }
   void drive(bool automatic, bool neutral, int gear, float speed, float rpm = 0.0f, float shift = 0.0f) {
     camera->setEnabled(true);
     state->automaticGear = automatic;
@@ -73,7 +66,8 @@ class GameUITest : public ::testing::Test {
     return glm::degrees(std::atan2(x.y, x.x));
   }
 
-  Engine engine;
+  TestWorld world{{.game = true}};
+  Engine& engine = world.engine();
   DriveState* state = nullptr;
   VehicleCamera* camera = nullptr;
 };
@@ -165,16 +159,15 @@ TEST_F(GameUITest, PlayerIconIsCreatedAtTheOriginWhenTheSceneStarts) {
 }
 
 TEST(TrafficControlerTest, ReadsDistancesIntoTheDesignerSizedList) {
-  RegisterEngineComponents(ComponentRegistry::Global());
-  RegisterGameComponents(ComponentRegistry::Global());
-  Engine engine;
-  SceneSystem::Of(engine).loadAdditiveText(R"({"objects": [
+  TestWorld world{{.game = true}};
+  Engine& engine = world.engine();
+  world.loadText(R"({"objects": [
     {"name": "Readout", "position": [0, 0, 0],
      "components": [{"type": "TrafficControler", "Vehicles": ["a", "b", "c"], "dist": [0, -1]}]},
     {"id": "a", "name": "A", "position": [3, 4, 0]},
     {"id": "b", "name": "B", "position": [0, 0, 10]},
     {"id": "c", "name": "C", "position": [1, 1, 1]}]})",
-                                           "readout.json");
+                 "readout.json");
   engine.frame(0.02f);
   auto* readout = engine.find("Readout")->getComponent<TrafficControler>();
   ASSERT_EQ(readout->dist.size(), 2u);  // a short list is never grown, and the third car is skipped

@@ -2,17 +2,15 @@
 // NPC-driven car (ragdoll once per car), cameras switched while seated, and bikes.
 #include <gtest/gtest.h>
 
-#include "game/components.h"
-#include "platform/media/camera.h"
-#include "platform/physics/collider.h"
-#include "platform/kits/vehicles/drive_state.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
+#include "platform/kits/vehicles/drive_state.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/vehicle_camera.h"
 #include "platform/kits/vehicles/vehicle_user.h"
-#include "platform/scene/scene_system.h"
+#include "platform/media/camera.h"
+#include "platform/physics/collider.h"
+#include "support/harness.h"
 #include "vehicles/BikeComponents.h"
 #include "vehicles/CarComponents.h"
 
@@ -48,19 +46,14 @@ constexpr const char* seatScene = R"({"objects": [
 class VehicleSeatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    RegisterGameComponents(ComponentRegistry::Global());
-    InstallEngineSystems(engine);
-    SceneSystem::Of(engine).loadAdditiveText(seatScene, "seats.json");
+    world.loadText(seatScene, "seats.json");
     car = engine.find("Car");
     player = engine.find("Player");
     seat = car->getComponent<CarComponents>();
     user = player->getComponent<VehicleUser>();
     frames(20);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(0.02f);
-  }
+  void frames(int n) { world.frames(n); }
   void press() {
     engine.input().pressButton("EnterVehicle");
     frames(1);
@@ -73,8 +66,9 @@ class VehicleSeatsTest : public ::testing::Test {
     ASSERT_EQ(seat->driver.get(), player);
   }
 
-  Engine engine;
-  LogCapture log;
+  TestWorld world{{.game = true, .frameTime = 0.02f}};
+  Engine& engine = world.engine();
+  LogCapture& log = world.log();
   SceneObject* car = nullptr;
   SceneObject* player = nullptr;
   CarComponents* seat = nullptr;
@@ -169,10 +163,9 @@ TEST_F(VehicleSeatsTest, LeavingTheTriggerPutsTheCarOutOfReach) {
 }
 
 TEST(BikeSeatTest, EveryEvictedRiderBecomesARagdollAndThePlayerMarksTheBike) {
-  RegisterEngineComponents(ComponentRegistry::Global());
-  RegisterGameComponents(ComponentRegistry::Global());
-  Engine engine;
-  SceneSystem::Of(engine).loadAdditiveText(R"({"objects": [
+  TestWorld world{{.game = true}};
+  Engine& engine = world.engine();
+  world.loadText(R"({"objects": [
     {"name": "Bike", "components": [{"type": "BikeComponents", "sitPoint": "seat", "handleTrigger": "handle",
                                      "driver": "rider", "driverRagd": "ragdoll"}],
      "children": [{"id": "seat", "name": "Seat", "position": [0, 1, 0]},
@@ -180,7 +173,7 @@ TEST(BikeSeatTest, EveryEvictedRiderBecomesARagdollAndThePlayerMarksTheBike) {
                   {"id": "rider", "name": "Rider", "position": [5, 5, 5]}]},
     {"name": "Player", "tag": "Player"}],
    "templates": [{"id": "ragdoll", "name": "RiderRagdoll"}]})",
-                                           "bike.json");
+                 "bike.json");
   SceneObject* bike = engine.find("Bike");
   auto* seat = bike->getComponent<BikeComponents>();
   engine.frame(0.02f);

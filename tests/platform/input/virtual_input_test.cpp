@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/input/virtual_input.h"
-#include "platform/scene/scene_system.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -34,18 +33,17 @@ class CrouchProbe : public Component {
 
 struct VirtualInputTest : ::testing::Test {
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
     ComponentRegistry::Global().add<CrouchProbe>("CrouchProbe");
-    InstallEngineSystems(engine);
-    SceneSystem::Of(engine).loadAdditiveText(kControls, "controls.json");
-    engine.frame(0.02f);
+    world.loadText(kControls, "controls.json");
+    world.frames(1);
   }
   void touch(int id, glm::vec2 at, TouchPhase phase) {
     engine.input().setTouches({{id, at, phase}});
-    engine.frame(0.02f);
+    world.frames(1);
   }
   VirtualInput& in() { return VirtualInput::Of(engine); }
-  Engine engine;
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
 };
 
 TEST_F(VirtualInputTest, AxisTakesTheStrongestSourceWhateverItsSign) {

@@ -1,12 +1,11 @@
 // Animator state machines: parameters, exit times, transition durations, update modes and events.
 #include <gtest/gtest.h>
 
-#include "platform/media/animator.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
+#include "platform/media/animator.h"
 #include "platform/scene/scene_loader.h"
-#include "platform/scene/scene_system.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -39,64 +38,57 @@ constexpr const char* panelController = R"({
      "transitions":[{"from":"Idle","to":"Aiming","conditions":[{"parameter":"speed","mode":"Greater","threshold":0.5},
                                                               {"parameter":"level","mode":"Equals","threshold":2}]}]}]})";
 
-void Step(Engine& engine, int frames) {
-  for (int i = 0; i < frames; ++i) engine.frame(0.02f);
-}
-
 struct AnimatorTest : ::testing::Test {
-  void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    ComponentRegistry::Global().add<MarkProbe>("MarkProbe");
-  }
+  void SetUp() override { ComponentRegistry::Global().add<MarkProbe>("MarkProbe"); }
   Animator& load(const std::string& name, const std::string& controller, const char* updateMode = "Normal") {
-    SceneSystem::Of(engine).loadAdditiveText(R"({"objects":[{"name":")" + name +
-                                                 R"(","components":[{"type":"MarkProbe"},
-        {"type":"Animator","updateMode":")" + updateMode +
-                                                 R"(","controller":)" + controller + "}]}]}",
-                                             name + ".json");
+    world.loadText(R"({"objects":[{"name":")" + name + R"(","components":[{"type":"MarkProbe"},
+        {"type":"Animator","updateMode":")" +
+                       updateMode + R"(","controller":)" + controller + "}]}]}",
+                   name + ".json");
     return *engine.find(name)->getComponent<Animator>();
   }
-  Engine engine;
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
 };
 
 TEST_F(AnimatorTest, ParametersAndExitTimeDriveTheStates) {
   Animator& a = load("Panel", panelController);
-  Step(engine, 1);
+  world.frames(1);
   EXPECT_EQ(a.currentStateName(0), "Closed");
   EXPECT_FLOAT_EQ(a.getFloat("speed"), 0.25f);
   a.setBool("isOpen", true);
-  Step(engine, 1);
+  world.frames(1);
   EXPECT_TRUE(a.isInState(0, "Opening"));
-  Step(engine, 20);  // 0.4 s of a 0.5 s state
+  world.frames(20);  // 0.4 s of a 0.5 s state
   EXPECT_TRUE(a.isInState(0, "Opening"));
   EXPECT_NEAR(a.normalizedTime(0), 0.8f, 1e-3f);
-  Step(engine, 6);
+  world.frames(6);
   EXPECT_TRUE(a.isInState(0, "Open"));
 
   // A transition with a duration keeps its source current until it ends.
   a.setBool("isOpen", false);
-  Step(engine, 3);  // 0.04 s into the 0.1 s transition
+  world.frames(3);  // 0.04 s into the 0.1 s transition
   EXPECT_TRUE(a.isInTransition(0));
   EXPECT_TRUE(a.isInState(0, "Open"));
-  Step(engine, 4);
+  world.frames(4);
   EXPECT_FALSE(a.isInTransition(0));
   EXPECT_TRUE(a.isInState(0, "Closed"));
 
   // A trigger fires one transition and is used up by it.
   a.setTrigger("hit");
-  Step(engine, 1);
+  world.frames(1);
   EXPECT_TRUE(a.isInState(0, "Hurt"));
   EXPECT_FALSE(a.getBool("hit"));
-  Step(engine, 12);
+  world.frames(12);
   EXPECT_TRUE(a.isInState(0, "Closed"));
 
   // Number conditions must all hold; the second layer runs whatever its weight.
   a.setFloat("speed", 0.6f);
   a.setInteger("level", 1);
-  Step(engine, 1);
+  world.frames(1);
   EXPECT_TRUE(a.isInState(1, "Idle"));
   a.setInteger("level", 2);
-  Step(engine, 1);
+  world.frames(1);
   EXPECT_TRUE(a.isInState(1, "Aiming"));
   EXPECT_FLOAT_EQ(a.layerWeight(1), 0.0f);
   a.setLayerWeight(1, 0.7f);
@@ -115,11 +107,11 @@ TEST_F(AnimatorTest, ParametersAndExitTimeDriveTheStates) {
 TEST_F(AnimatorTest, UnscaledAnimatorRunsThroughThePauseAndANormalOneDoesNot) {
   Animator& normal = load("Normal", panelController);
   Animator& unscaled = load("Unscaled", panelController, "UnscaledTime");
-  Step(engine, 1);
+  world.frames(1);
   engine.time().timeScale = 1e-5f;
   normal.setBool("isOpen", true);
   unscaled.setBool("isOpen", true);
-  Step(engine, 40);
+  world.frames(40);
   EXPECT_TRUE(unscaled.isInState(0, "Open"));
   EXPECT_TRUE(normal.isInState(0, "Opening"));
   EXPECT_LT(normal.normalizedTime(0), 1e-3f);
@@ -130,7 +122,7 @@ TEST_F(AnimatorTest, EventsReachOperationsOnEveryPassOfTheirTime) {
   marks = &seen;
   load("Blinker", R"({"layers":[{"states":[{"name":"Blink","length":0.5,
       "events":[{"time":0,"operation":"Mark","argument":0},{"time":0.25,"operation":"Mark","argument":7}]}]}]})");
-  Step(engine, 55);  // 1.1 s: passes 0, 0.25, 0.5, 0.75, 1.0
+  world.frames(55);  // 1.1 s: passes 0, 0.25, 0.5, 0.75, 1.0
   EXPECT_EQ(seen, (std::vector<int>{0, 7, 0, 7, 0}));
   marks = nullptr;
 }

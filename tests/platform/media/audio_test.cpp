@@ -1,37 +1,30 @@
 // Audio sources: what the record keeps, how long clips play in real time, stopping and the listener.
 #include <gtest/gtest.h>
 
-#include "platform/media/audio.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
-#include "platform/scene/scene_system.h"
+#include "platform/media/audio.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
 
 struct AudioTest : ::testing::Test {
-  void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    InstallEngineSystems(engine);
-    audio = engine.system<AudioSystem>();
-  }
+  void SetUp() override { audio = engine.system<AudioSystem>(); }
   void TearDown() override {
     AudioListener::volume = 1.0f;
     AudioListener::pause = false;
   }
-  void step(int frames) {
-    for (int i = 0; i < frames; ++i) engine.frame(0.02f);
-  }
-  Engine engine;
+  void step(int frames) { world.frames(frames); }
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
   AudioSystem* audio = nullptr;
 };
 
 TEST_F(AudioTest, PlaysAreRecordedAndLastTheirClipInRealTime) {
-  SceneSystem::Of(engine).loadAdditiveText(
-      R"({"objects":[{"name":"Player","children":[{"name":"Sfx","components":[
+  world.loadText(R"({"objects":[{"name":"Player","children":[{"name":"Sfx","components":[
       {"type":"AudioSource","clip":{"name":"music","length":3},"loop":true},
       {"type":"AudioSource","playOnAwake":false,"volume":0.5,"clip":{"name":"cash","length":1}}]}]}]})",
-      "audio.json");
+                 "audio.json");
   auto sources = engine.find("Player/Sfx")->getComponents<AudioSource>();
   AudioSource& music = *sources[0];
   AudioSource& cash = *sources[1];

@@ -11,8 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/scene/scene_system.h"
-#include "platform/setup/engine_components.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -49,15 +48,11 @@ int Count(const std::vector<std::string>& lines, const std::string& fragment) {
 
 struct PhysicsComponentsTest : ::testing::Test {
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
     ComponentRegistry::Global().add<ContactLog>("ContactLog");
-    InstallEngineSystems(engine);
     ContactLog::sink = &log;
   }
   void TearDown() override { ContactLog::sink = nullptr; }
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) engine.frame(0.02f);
-  }
+  void frames(int count) { world.frames(count); }
   SceneObject& box(const char* name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
     SceneObject& o = engine.createObject(name);
     o.setPosition(at);
@@ -76,7 +71,8 @@ struct PhysicsComponentsTest : ::testing::Test {
     return o;
   }
   std::vector<std::string> log;
-  Engine engine;
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
 };
 
 TEST_F(PhysicsComponentsTest, TriggerCallbacksReachBothSidesAndSwitchingOffEndsThemAtOnce) {
@@ -257,19 +253,18 @@ struct LevelRun {
 
 LevelRun RunLevel(bool fromFile) {
   LevelRun run;
-  RegisterEngineComponents(ComponentRegistry::Global());
   ComponentRegistry::Global().add<ContactLog>("ContactLog");
-  Engine engine;
-  InstallEngineSystems(engine);
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
   ContactLog::sink = &run.log;
   if (fromFile) {
-    SceneSystem::Of(engine).loadAdditiveText(kLevel, "level.json");
+    world.loadText(kLevel, "level.json");
   } else {
     BuildLevelInCode(engine);
   }
-  engine.frame(0.02f);
+  world.frames(1);
   engine.find("Walker")->getComponent<NavMeshAgent>()->SetDestination({15, 0, 15});
-  for (int i = 0; i < 400; ++i) engine.frame(0.02f);
+  world.frames(400);
   ContactLog::sink = nullptr;
   run.ball = engine.find("Ball")->position();
   run.walker = engine.find("Walker")->position();

@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_loader.h"
-#include "platform/scene/scene_system.h"
 #include "platform/ui/ui.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -30,17 +29,9 @@ class ClickProbe : public Component {
   }
 };
 
-void Register() {
-  RegisterEngineComponents(ComponentRegistry::Global());
-  ComponentRegistry::Global().add<ClickProbe>("ClickProbe");
-}
+void Register() { ComponentRegistry::Global().add<ClickProbe>("ClickProbe"); }
 
-void Tap(Engine& engine, glm::vec2 at) {
-  engine.input().setPointer(at);
-  engine.input().pointerPress();
-  engine.input().pointerRelease();
-  engine.frame(0.02f);
-}
+constexpr WorldOptions ui{.frameTime = 0.02f};
 
 const UiRect& Expect(const UiRect& r, glm::vec2 min, glm::vec2 max, const char* what) {
   EXPECT_NEAR(r.min.x, min.x, 1e-2f) << what;
@@ -66,7 +57,8 @@ TEST(UiLayout, ScalerFactorFollowsModeAndScreen) {
       {ScreenMatchMode::Expand, 0.0f, {2048, 576}, 1.0f},
       {ScreenMatchMode::Shrink, 0.0f, {2048, 576}, 2.0f},
   };
-  Engine engine;
+  TestWorld world{ui};
+  Engine& engine = world.engine();
   auto& scaler = engine.createObject("Canvas").addComponent<CanvasScaler>();
   scaler.referenceResolution = {1024, 576};
   for (const auto& c : cases) {
@@ -81,8 +73,9 @@ TEST(UiLayout, ScalerFactorFollowsModeAndScreen) {
 
 TEST(UiLayout, RectanglesFollowAnchorsPivotScalerAndTransformAtTwoScreenSizes) {
   Register();
-  Engine engine;
-  SceneSystem::Of(engine).loadAdditiveText(
+  TestWorld world{ui};
+  Engine& engine = world.engine();
+  world.loadText(
       R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"},{"type":"RectTransform"},
       {"type":"CanvasScaler","referenceResolution":[1024,576],"matchWidthOrHeight":1}],
     "children":[{"name":"Panel","components":[{"type":"RectTransform","anchorMin":[0,0],"anchorMax":[1,1],
@@ -140,9 +133,8 @@ struct ClickScene {
   ClickScene() {
     Register();
     journal = &hits;
-    InstallEngineSystems(engine);
-    SceneSystem::Of(engine).loadAdditiveText(clickScene, "click.json");
-    engine.frame(0.02f);
+    world.loadText(clickScene, "click.json");
+    world.frames(1);
   }
   ~ClickScene() { journal = nullptr; }
   template <class C>
@@ -150,7 +142,8 @@ struct ClickScene {
     return *engine.findByPath(path, true)->getComponent<C>();
   }
   std::vector<std::string> hits;
-  Engine engine;
+  TestWorld world{ui};
+  Engine& engine = world.engine();
 };
 
 TEST(UiClick, TopMostGraphicDecidesAndCanvasGroupsFilter) {
@@ -195,7 +188,7 @@ TEST(UiClick, TopMostGraphicDecidesAndCanvasGroupsFilter) {
   for (const auto& c : cases) {
     ClickScene t;
     if (c.setup) c.setup(t);
-    Tap(t.engine, c.at);
+    t.world.quickTap(c.at);
     EXPECT_EQ(t.hits, c.expected) << c.name;
   }
 }
@@ -241,8 +234,9 @@ TEST(UiButton, SceneWiredListenersCallOperationsWithTheirArgumentsThenCodeListen
   Register();
   std::vector<std::string> hits;
   journal = &hits;
-  Engine engine;
-  SceneSystem::Of(engine).loadAdditiveText(R"({"objects":[
+  TestWorld world{ui};
+  Engine& engine = world.engine();
+  world.loadText(R"({"objects":[
     {"name":"Play","components":[{"type":"Button","onClick":[
       {"target":"probe","component":"ClickProbe","operation":"Hit","argument":"go"},
       {"target":"probe","component":"ClickProbe","operation":"Count","argument":3},
@@ -251,7 +245,7 @@ TEST(UiButton, SceneWiredListenersCallOperationsWithTheirArgumentsThenCodeListen
       {"target":"panel","component":"ClickProbe","operation":"Hit","argument":"x"}]}]},
     {"id":"probe","name":"Receiver","components":[{"type":"ClickProbe"}]},
     {"id":"panel","name":"Panel"}]})",
-                                           "wired.json");
+                 "wired.json");
   auto* button = engine.find("Play")->getComponent<Button>();
   button->addListener([&] { hits.push_back("code"); });
   const int removed = button->addListener([&] { hits.push_back("removed"); });
@@ -264,10 +258,9 @@ TEST(UiButton, SceneWiredListenersCallOperationsWithTheirArgumentsThenCodeListen
 
   // A malformed argument fails the load and names the field.
   try {
-    SceneSystem::Of(engine).loadAdditiveText(
-        R"({"objects":[{"name":"B","components":[{"type":"Button","onClick":[
+    world.loadText(R"({"objects":[{"name":"B","components":[{"type":"Button","onClick":[
       {"target":null,"operation":"Hit","argument":{"thing":1}}]}]}]})",
-        "bad.json");
+                   "bad.json");
     ADD_FAILURE() << "accepted a bad argument";
   } catch (const SceneFileError& e) {
     EXPECT_NE(std::string(e.what()).find("Button.onClick[0]: .argument"), std::string::npos) << e.what();
@@ -278,11 +271,10 @@ TEST(UiScroll, NormalisedPositionMovesContentAndTouchesOutsideTheViewMissIt) {
   Register();
   std::vector<std::string> hits;
   journal = &hits;
-  Engine engine;
-  InstallEngineSystems(engine);
+  TestWorld world{ui};
+  Engine& engine = world.engine();
   // A 100-unit view at the screen centre (y 310..410) over a 300-unit list; the row sits at the list's top.
-  SceneSystem::Of(engine).loadAdditiveText(
-      R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+  world.loadText(R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[
     {"name":"Scroll","components":[{"type":"RectTransform","sizeDelta":[200,100]},
        {"type":"ScrollRect","content":"content","horizontal":false,"normalizedPosition":[0,1]}],
      "children":[{"id":"content","name":"Content","components":[{"type":"RectTransform","anchorMin":[0,1],
@@ -291,20 +283,20 @@ TEST(UiScroll, NormalisedPositionMovesContentAndTouchesOutsideTheViewMissIt) {
           "pivot":[0.5,1],"sizeDelta":[0,50]},{"type":"Image"},
           {"type":"Button","onClick":[{"target":"probe","component":"ClickProbe","operation":"Hit","argument":"row"}]}]}]}]}]},
     {"id":"probe","name":"Receiver","components":[{"type":"ClickProbe"}]}]})",
-      "scroll.json");
+                 "scroll.json");
   engine.frame(0.02f);
   auto& scroll = *engine.find("Canvas/Scroll")->getComponent<ScrollRect>();
   auto& row = *engine.find("Canvas/Scroll/Content/Row")->getComponent<RectTransform>();
   EXPECT_NEAR(scroll.verticalNormalizedPosition(), 1.0f, 1e-5f);
   EXPECT_NEAR(row.screenRect().max().y, 410.0f, 1e-3f);  // top row at the view's top
-  Tap(engine, {640, 390});
+  world.quickTap({640, 390});
   EXPECT_EQ(hits, std::vector<std::string>{"hit row"});
 
   scroll.setVerticalNormalizedPosition(0.0f);  // list bottom at the view's bottom: content moved up by 200
   EXPECT_NEAR(scroll.verticalNormalizedPosition(), 0.0f, 1e-5f);
   EXPECT_NEAR(row.screenRect().max().y, 610.0f, 1e-3f);
   hits.clear();
-  Tap(engine, {640, 590});  // on the row, but outside the view
+  world.quickTap({640, 590});  // on the row, but outside the view
   EXPECT_TRUE(hits.empty());
   scroll.setVerticalNormalizedPosition(0.5f);
   EXPECT_NEAR(row.screenRect().max().y, 510.0f, 1e-3f);

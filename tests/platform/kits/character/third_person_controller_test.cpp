@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/kits/character/character_camera.h"
-#include "platform/physics/collider.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/core/rotation_math.h"
+#include "platform/kits/character/character_camera.h"
 #include "platform/kits/character/third_person_controller.h"
-#include "platform/scene/scene_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -37,9 +36,7 @@ class CameraProbe : public Component, public CharacterCamera {
 
 struct ControllerTest : ::testing::Test {
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
     ComponentRegistry::Global().add<CameraProbe>("CameraProbe");
-    InstallEngineSystems(engine);
     SceneObject& view = engine.createObject("View");
     view.setRotation(FromEuler({20.0f, 90.0f, 0.0f}));  // looking down along +x
     cam = &view.addComponent<CameraProbe>();
@@ -55,12 +52,11 @@ struct ControllerTest : ::testing::Test {
     engine.createObject("Model", player);
     frames(1);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(0.02f);
-  }
+  void frames(int n) { world.frames(n); }
   float yaw() const { return EulerAngles(player->rotation()).y; }
 
-  Engine engine;
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
   CameraProbe* cam = nullptr;
   SceneObject* player = nullptr;
   Rigidbody* body = nullptr;
@@ -212,7 +208,7 @@ TEST_F(ControllerTest, ACopyTakesItsPlaceWhileDownAndTheCameraFollowsTheCopysHip
       { "type": "ThirdPersonController", "ragdoll": "body", "ragdollFollow": "Hips", "getUpDelay": 1 } ],
       "children": [ { "name": "Model" } ] } ],
     "templates": [ { "id": "body", "name": "Ragdoll", "children": [ { "name": "Hips", "position": [0, 1, 0] } ] } ] })";
-  SceneObject* hero = SceneSystem::Of(engine).loadAdditiveText(scene, "hero.json").front();
+  SceneObject* hero = world.loadText(scene, "hero.json").front();
   frames(1);
   auto* c = hero->getComponent<ThirdPersonController>();
   hero->sendMessage("ActivateRagdoll");

@@ -2,16 +2,15 @@
 // around the player up to the limit and counts what it made.
 #include <gtest/gtest.h>
 
-#include "platform/physics/collider.h"
-#include "platform/kits/vehicles/drive_state.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/kits/vehicles/drive_state.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/kits/vehicles/traffic_route.h"
 #include "platform/kits/vehicles/vehicle_controller.h"
-#include "platform/scene/scene_system.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
@@ -32,22 +31,19 @@ constexpr const char* trafficScene = R"({"objects": [
 class TrafficTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    InstallEngineSystems(engine);
-    SceneSystem::Of(engine).loadAdditiveText(trafficScene, "traffic.json");
+    world.loadText(trafficScene, "traffic.json");
     manager = engine.find("Traffic")->getComponent<TrafficManager>();
     frames(1);
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(0.02f);
-  }
+  void frames(int n) { world.frames(n); }
   std::vector<SceneObject*> cars() {
     std::vector<SceneObject*> out;
     for (TrafficDriver* d : engine.findObjectsOfType<TrafficDriver>()) out.push_back(&d->object());
     return out;
   }
 
-  Engine engine;
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
   TrafficManager* manager = nullptr;
 };
 

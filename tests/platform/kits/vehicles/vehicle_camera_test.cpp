@@ -4,17 +4,16 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/media/camera.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
 #include "platform/kits/vehicles/vehicle_camera.h"
+#include "platform/media/camera.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
 
 struct VehicleCameraTest : ::testing::Test {
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
     car = &engine.createObject("Car");
     car->setPosition({10.0f, 0.0f, 20.0f});
     view = &engine.createObject("Hood", car);
@@ -24,12 +23,11 @@ struct VehicleCameraTest : ::testing::Test {
     camera = &cam.addComponent<VehicleCamera>();
     camera->Follow(*car, SeatCameraView{{view}, 6.0f, 2.0f, 15.0f});
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine.frame(0.02f);
-  }
+  void frames(int n) { world.frames(n); }
   glm::vec3 at() const { return camera->object().position(); }
 
-  Engine engine;
+  TestWorld world{{.frameTime = 0.02f}};
+  Engine& engine = world.engine();
   SceneObject* car = nullptr;
   SceneObject* view = nullptr;
   Camera* lens = nullptr;

@@ -4,21 +4,19 @@
 
 #include <cmath>
 
-#include "platform/physics/collider.h"
-#include "platform/kits/vehicles/drive_state.h"
 #include "platform/core/engine.h"
-#include "platform/setup/engine_components.h"
+#include "platform/kits/vehicles/drive_state.h"
+#include "platform/kits/vehicles/vehicle_controller.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/kits/vehicles/vehicle_controller.h"
+#include "support/harness.h"
 
 namespace cm {
 namespace {
 
 struct VehicleControllerTest : ::testing::Test {
   void SetUp() override {
-    RegisterEngineComponents(ComponentRegistry::Global());
-    InstallEngineSystems(engine);
     SceneObject& ground = engine.createObject("Ground");
     ground.setPosition({0.0f, -0.5f, 0.0f});
     ground.addComponent<BoxCollider>().size = {400.0f, 1.0f, 800.0f};
@@ -30,9 +28,7 @@ struct VehicleControllerTest : ::testing::Test {
     frames(50);  // settle on the springs
     state = car.getComponent<DriveState>();
   }
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) engine.frame(0.02f);
-  }
+  void frames(int count) { testWorld.frames(count); }
   void drive(float throttle, float steer = 0.0f) {
     state->playerDriving = true;
     engine.input().setAxis("Throttle", throttle);
@@ -40,7 +36,8 @@ struct VehicleControllerTest : ::testing::Test {
   }
   glm::vec3 position() const { return controller->object().position(); }
 
-  Engine engine;
+  TestWorld testWorld{{.frameTime = 0.02f}};
+  Engine& engine = testWorld.engine();
   VehicleController* controller = nullptr;
   DriveState* state = nullptr;
 };
