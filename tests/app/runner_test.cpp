@@ -307,6 +307,39 @@ TEST_F(RunnerTest, AxisStepThatBeginsAsTheLastOneOfThatNameEndsKeepsItsValue) {
   }
 }
 
+TEST_F(RunnerTest, DumpSceneGivesRotationsInSceneFileDegreesScalesAndTextColours) {
+  const fs::path scenes = dir_ / "scenes";
+  fs::create_directories(scenes);
+  file("scenes/build.json", R"({"scenes":[{"name":"Field","file":"field.json"}]})");
+  file("scenes/field.json", fieldScene);
+  auto r = run("--frames 2 --scenes " + scenes.string() + " --dump-scene " + path("scene.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  nlohmann::json needle, dial;
+  for (const auto& o : readJson("scene.json")) {
+    if (o["path"] == "Dial/Needle") needle = o;
+    if (o["path"] == "Dial") dial = o;
+  }
+  ASSERT_TRUE(needle.is_object() && dial.is_object()) << r.output;
+  struct Case {
+    const nlohmann::json& entry;
+    const char* member;
+    std::vector<float> want;
+  };
+  for (const Case& c : {Case{dial, "rotation", {0, 90, 0}}, Case{dial, "localRotation", {0, 90, 0}},
+                        Case{dial, "scale", {2, 2, 2}}, Case{dial, "localScale", {2, 2, 2}},
+                        Case{needle, "localRotation", {30, 45, 15}}, Case{needle, "rotation", {30, 135, 15}},
+                        Case{needle, "localScale", {1, 3, 1}}, Case{needle, "scale", {2, 6, 2}},
+                        Case{needle, "textColor", {1, 0.5f, 0, 0.25f}}}) {
+    ASSERT_TRUE(c.entry.contains(c.member)) << c.entry["path"] << " " << c.member;
+    const auto& got = c.entry[c.member];
+    ASSERT_EQ(got.size(), c.want.size()) << c.entry["path"] << " " << c.member;
+    for (std::size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_NEAR(got[i].get<float>(), c.want[i], 1e-3)
+          << c.entry["path"] << " " << c.member << "[" << i << "]";
+  }
+  EXPECT_FALSE(dial.contains("textColor"));
+}
+
 TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
   // Mission 0 runs against a two-minute countdown; clearing goes through the level-clear trigger's step.
   auto scenario = file("life.jsonl", R"(
