@@ -2,6 +2,7 @@
 #include "app/inspect.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/rotation_math.h"
 #include "platform/ui/ui.h"
 
 namespace cm {
@@ -25,6 +26,7 @@ std::optional<std::string> UiTextOf(SceneObject& object) {
 
 namespace {
 nlohmann::json Vec(glm::vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+nlohmann::json Vec(glm::vec4 v) { return nlohmann::json::array({v.r, v.g, v.b, v.a}); }
 }  // namespace
 
 nlohmann::json DumpScene(Engine& engine) {
@@ -37,14 +39,21 @@ nlohmann::json DumpScene(Engine& engine) {
     entry["layer"] = object->layer();
     entry["active"] = object->activeInHierarchy();
     entry["position"] = Vec(object->position());
+    // Rotations as scene files write them (Euler degrees, each in [0, 360)); world values, then local.
+    entry["rotation"] = Vec(EulerAngles(object->rotation()));
+    entry["localRotation"] = Vec(EulerAngles(object->localRotation()));
+    entry["scale"] = Vec(object->lossyScale());
+    entry["localScale"] = Vec(object->localScale());
     nlohmann::json components = nlohmann::json::array();
     for (const auto& c : object->components()) components.push_back(c->typeName());
     entry["components"] = components;
-    if (Text* label = object->getComponent<Text>()) entry["text"] = label->text;
+    if (Text* label = object->getComponent<Text>()) {
+      entry["text"] = label->text;
+      entry["textColor"] = Vec(label->color);
+    }
     if (Image* image = object->getComponent<Image>()) {
       entry["fill"] = image->fillAmount;
-      entry["color"] =
-          nlohmann::json::array({image->color.r, image->color.g, image->color.b, image->color.a});
+      entry["color"] = Vec(image->color);
     }
     if (CanvasGroup* group = object->getComponent<CanvasGroup>()) {
       entry["alpha"] = group->alpha;

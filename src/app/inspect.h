@@ -18,7 +18,7 @@ std::optional<glm::vec2> UiCenterOf(SceneObject& object);
 std::string DescribeUiHit(Engine& engine, glm::vec2 point);
 // The text of a label on the object; none without one.
 std::optional<std::string> UiTextOf(SceneObject& object);
-// Every object of the loaded scenes with its components and UI state.
+// Every object of the loaded scenes with its transform (world and local), components and UI state.
 nlohmann::json DumpScene(Engine& engine);
 
 }  // namespace cm

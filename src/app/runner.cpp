@@ -123,6 +123,8 @@ class HeadlessRun {
       case StepKind::Axis: {
         const auto name = d["name"].get<std::string>();
         engine_.input().setAxis(name, d["value"].get<float>());
+        // The new value replaces the old one, and with it the old one's end, even in the frame it was due.
+        std::erase_if(axisEnds_, [&](const auto& end) { return end.first == name; });
         if (d.contains("seconds")) axisEnds_.push_back({name, time_ + d["seconds"].get<double>()});
         return std::nullopt;
       }

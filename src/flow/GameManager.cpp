@@ -40,8 +40,16 @@ void GameManager::start() {
   LevelCleared = false;
 }
 
+bool GameManager::leaving() const {
+  gamplaymanager* manager = Manager.get();
+  return manager && manager->leaving();
+}
+
 void GameManager::update() {
-  if (engine().input().keyDown(BackKey)) {
+  // While the mission is being left the loading overlay is up and its wait counts game time: a pause
+  // would stretch the wait by the pause time scale and open its panel under the overlay.
+  const bool leavingMission = leaving();
+  if (!leavingMission && engine().input().keyDown(BackKey)) {
     engine().time().timeScale = pausedTimeScale;
     GamePaused = true;
   }
@@ -51,7 +59,7 @@ void GameManager::update() {
   }
   if (LevelCleared)
     levelClearedSequence();
-  else if (GamePaused)
+  else if (GamePaused && !leavingMission)
     pauseSequence();
 }
 
@@ -118,6 +126,7 @@ void GameManager::pauseSequence() {
 }
 
 void GameManager::gamepause() {
+  if (leaving()) return;
   engine().time().timeScale = pausedTimeScale;
   GamePaused = true;
   ClientIdeSystem::Control(ClientIde::Native, "101");

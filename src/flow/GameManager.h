@@ -46,6 +46,7 @@ class GameManager : public Component {
   void pauseSequence();
   void hideHud();
   void openPanel(const Ref<Menu>& panel);
+  [[nodiscard]] bool leaving() const;
 
   bool LevelClearedOnce = true;
   bool GameOverOnce = true;

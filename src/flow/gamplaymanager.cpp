@@ -44,6 +44,7 @@ void gamplaymanager::Describe(TypeBuilder<gamplaymanager>& t) {
 
 void gamplaymanager::start() {
   async1 = nullptr;
+  leaving_ = false;
   if (Menu* loading = loadingmenu.get()) loading->setIsOpen(false);
   engine().time().timeScale = 1.0f;
   ShowMenu(CurrentMenu.get());
@@ -71,6 +72,7 @@ void gamplaymanager::Replay(Menu* current_menu) {
   OtherMenu(current_menu);
   Unmute();
   engine().time().timeScale = 1.0f;
+  leaving_ = true;
   invoke("loadlevel", 1.0f);
 }
 
@@ -91,6 +93,7 @@ void gamplaymanager::Next(Menu* current_menu) {
   engine().time().timeScale = 1.0f;
   closeAndShowLoading(current_menu);
   Unmute();
+  leaving_ = true;
   invoke("loadnextlevel", 1.0f);
 }
 
@@ -100,6 +103,7 @@ void gamplaymanager::Mainmenu(Menu* current_menu) {
   GameManager::LevelCleared = false;
   engine().time().timeScale = 1.0f;
   closeAndShowLoading(current_menu);
+  leaving_ = true;
   invoke("levelMenu", 1.0f);
 }
 

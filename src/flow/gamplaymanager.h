@@ -34,6 +34,9 @@ class gamplaymanager : public Component {
   void loadnextlevel();
   void levelMenu();
 
+  // From a press of Replay, Next or Mainmenu until the scene goes: the loading overlay is up.
+  [[nodiscard]] bool leaving() const { return leaving_; }
+
   void ShowMenu(Menu* menu);
   void Showothermenu(Menu* menu);
   void OtherMenuopen(Menu* menu);
@@ -43,6 +46,8 @@ class gamplaymanager : public Component {
  private:
   void showHud();
   void closeAndShowLoading(Menu* current_menu);
+
+  bool leaving_ = false;
 };
 
 }  // namespace cm

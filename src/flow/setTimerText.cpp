@@ -13,12 +13,15 @@ namespace cm {
 namespace {
 std::string TwoDigits(float value) {
   if (!std::isfinite(value)) value = 0.0f;
-  const long long whole = std::llround(static_cast<double>(value));
-  return whole < 0 ? fmt::format("-{:02}", -whole) : fmt::format("{:02}", whole);
+  return fmt::format("{:02}", std::llround(static_cast<double>(value)));
 }
 }  // namespace
 
-std::string ClockText(float minutes, float seconds) { return TwoDigits(minutes) + ":" + TwoDigits(seconds); }
+std::string ClockText(float minutes, float seconds) {
+  // A countdown's last decrement can take it below zero; a clock has no negative time.
+  if (minutes < 0.0f || seconds < 0.0f) return "00:00";
+  return TwoDigits(minutes) + ":" + TwoDigits(seconds);
+}
 
 void setTimerText::Describe(TypeBuilder<setTimerText>&) {}
 

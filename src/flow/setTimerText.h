@@ -10,7 +10,7 @@
 namespace cm {
 
 // "mm:ss": each part rounded to a whole number and shown with at least two digits (125 s reads 02:05,
-// past 99 minutes the minutes take three digits).
+// past 99 minutes the minutes take three digits). A negative part reads 00:00.
 std::string ClockText(float minutes, float seconds);
 
 class setTimerText : public Component {

@@ -275,6 +275,71 @@ TEST_F(RunnerTest, DumpSceneListsObjectsWithUiState) {
   EXPECT_TRUE(sawGroup);
 }
 
+// A walker on a floor, alone in a build list of its own.
+constexpr const char* fieldScene = R"({"objects": [
+  {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
+  {"name": "Player", "tag": "Player", "components": [{"type": "Rigidbody", "mass": 70, "constraints": 56},
+    {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+    {"type": "ThirdPersonController"}]},
+  {"name": "Dial", "rotation": [0, 90, 0], "scale": [2, 2, 2], "children": [
+    {"name": "Needle", "rotation": [30, 45, 15], "scale": [1, 3, 1],
+     "components": [{"type": "Text", "text": "N", "color": [1, 0.5, 0, 0.25]}]}]}
+]})";
+
+TEST_F(RunnerTest, AxisStepThatBeginsAsTheLastOneOfThatNameEndsKeepsItsValue) {
+  const fs::path scenes = dir_ / "scenes";
+  fs::create_directories(scenes);
+  file("scenes/build.json", R"({"scenes":[{"name":"Field","file":"field.json"}]})");
+  file("scenes/field.json", fieldScene);
+  // At 1.5 s the first Vertical step ends and the second begins: the walk goes on for another second.
+  // The third step shows that an axis still stops when its time is up.
+  auto scenario = file("s.jsonl", R"(
+{"at": 0.5, "do": "axis", "name": "Vertical", "value": 1, "seconds": 1}
+{"at": 1.5, "do": "axis", "name": "Vertical", "value": 1, "seconds": 1}
+{"at": 3, "do": "expect", "object": "Player", "near": [0, 0, 5], "within": 0.5}
+{"at": 3, "do": "axis", "name": "Vertical", "value": 1, "seconds": 1}
+{"at": 5, "do": "expect", "object": "Player", "near": [0, 0, 7.5], "within": 0.5}
+)");
+  // An exact frame time, and the default one, whose sums of frame times drift.
+  for (const char* frameTime : {"--dt 0.125", ""}) {
+    auto r = run(std::string(frameTime) + " --scenes " + scenes.string() + " --scenario " + scenario);
+    EXPECT_EQ(r.status, 0) << frameTime << "\n" << r.output;
+  }
+}
+
+TEST_F(RunnerTest, DumpSceneGivesRotationsInSceneFileDegreesScalesAndTextColours) {
+  const fs::path scenes = dir_ / "scenes";
+  fs::create_directories(scenes);
+  file("scenes/build.json", R"({"scenes":[{"name":"Field","file":"field.json"}]})");
+  file("scenes/field.json", fieldScene);
+  auto r = run("--frames 2 --scenes " + scenes.string() + " --dump-scene " + path("scene.json"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  nlohmann::json needle, dial;
+  for (const auto& o : readJson("scene.json")) {
+    if (o["path"] == "Dial/Needle") needle = o;
+    if (o["path"] == "Dial") dial = o;
+  }
+  ASSERT_TRUE(needle.is_object() && dial.is_object()) << r.output;
+  struct Case {
+    const nlohmann::json& entry;
+    const char* member;
+    std::vector<float> want;
+  };
+  for (const Case& c : {Case{dial, "rotation", {0, 90, 0}}, Case{dial, "localRotation", {0, 90, 0}},
+                        Case{dial, "scale", {2, 2, 2}}, Case{dial, "localScale", {2, 2, 2}},
+                        Case{needle, "localRotation", {30, 45, 15}}, Case{needle, "rotation", {30, 135, 15}},
+                        Case{needle, "localScale", {1, 3, 1}}, Case{needle, "scale", {2, 6, 2}},
+                        Case{needle, "textColor", {1, 0.5f, 0, 0.25f}}}) {
+    ASSERT_TRUE(c.entry.contains(c.member)) << c.entry["path"] << " " << c.member;
+    const auto& got = c.entry[c.member];
+    ASSERT_EQ(got.size(), c.want.size()) << c.entry["path"] << " " << c.member;
+    for (std::size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_NEAR(got[i].get<float>(), c.want[i], 1e-3)
+          << c.entry["path"] << " " << c.member << "[" << i << "]";
+  }
+  EXPECT_FALSE(dial.contains("textColor"));
+}
+
 TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
   // Mission 0 runs against a two-minute countdown; clearing goes through the level-clear trigger's step.
   auto scenario = file("life.jsonl", R"(

@@ -92,8 +92,11 @@ TEST(ClockTextTest, TwoDigitsAtLeastForEachPart) {
     float minutes, seconds;
     const char* text;
   };
-  for (const Case& c : {Case{0, 0, "00:00"}, Case{0, 59, "00:59"}, Case{1, 0, "01:00"}, Case{2, 5, "02:05"},
-                        Case{99, 59, "99:59"}, Case{100, 0, "100:00"}, Case{1234, 7, "1234:07"}})
+  for (const Case& c :
+       {Case{0, 0, "00:00"}, Case{0, 59, "00:59"}, Case{1, 0, "01:00"}, Case{2, 5, "02:05"},
+        Case{99, 59, "99:59"}, Case{100, 0, "100:00"}, Case{1234, 7, "1234:07"},
+        // Never a negative time: what is left of a countdown run past zero reads 00:00.
+        Case{-1, -1, "00:00"}, Case{-0.4f, 0, "00:00"}, Case{0, -59, "00:00"}, Case{-2, 30, "00:00"}})
     EXPECT_EQ(ClockText(c.minutes, c.seconds), c.text) << c.minutes << ":" << c.seconds;
 }
 
@@ -135,6 +138,23 @@ TEST_F(HudTest, CountdownLosesAtOneSecondLeftAndThenStandsStill) {
   EXPECT_EQ(text("Countdown"), "00:00");
 }
 
+TEST_F(HudTest, CountdownWithNoTimeLosesAtOnceAndReadsZeroAfter) {
+  for (float levelTime : {0.0f, 0.5f, -4.0f}) {
+    TestWorld fresh{{.game = true}};
+    GameManager::GameOver = false;
+    fresh.loadText(R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, )"
+                   R"({"type": "Timer", "LevelTime": )" +
+                       std::to_string(levelTime) + "}]}]}",
+                   "countdown.json");
+    for (int frame = 0; frame < 5; ++frame) {
+      fresh.frames(1, 1 / 60.0f);
+      EXPECT_EQ(fresh->find("Countdown")->getComponent<Text>()->text, "00:00")
+          << levelTime << " frame " << frame;
+    }
+    EXPECT_TRUE(GameManager::GameOver) << levelTime;
+  }
+}
+
 TEST_F(HudTest, CountdownFirstFrame) {
   struct Case {
     float levelTime, frameTime;
@@ -144,7 +164,7 @@ TEST_F(HudTest, CountdownFirstFrame) {
   // One second left loses, not only less than one.
   for (const Case& c : {Case{90, 1 / 60.0f, "01:30", false}, Case{1, 1 / 60.0f, "00:01", true},
                         Case{1.25f, 0.25f, "00:01", true}, Case{0.5f, 1 / 60.0f, "00:00", true},
-                        Case{-4, 1 / 60.0f, "-01:-04", true}, Case{6000, 1 / 60.0f, "100:00", false}}) {
+                        Case{-4, 1 / 60.0f, "00:00", true}, Case{6000, 1 / 60.0f, "100:00", false}}) {
     TestWorld fresh{{.game = true}};
     GameManager::GameOver = false;
     const std::string scene = R"({"objects": [{"name": "Countdown", "components": [{"type": "Text"}, )"

@@ -299,6 +299,40 @@ TEST_F(MissionStateTest, LeavingShowsTheLoadingOverlayAndLoadsAfterOneSecond) {
   EXPECT_EQ(log.count("LevelMenu"), 1);
 }
 
+TEST_F(MissionStateTest, PausingDuringTheWaitBeforeLeavingNeitherStallsItNorOpensThePausePanel) {
+  struct Case {
+    const char* operation;
+    const char* panel;  // the panel whose button left
+    bool backKey;       // else the pause button's operation
+    int destination;
+  };
+  for (const Case& c :
+       {Case{"Replay", "Panels/Over", true, Mission2}, Case{"Replay", "Panels/Pause", false, Mission2},
+        Case{"Next", "Panels/Cleared", true, Mission2 + 1}, Case{"Mainmenu", "Panels/Pause", true, 2},
+        Case{"Mainmenu", "Panels/Over", false, 2}}) {
+    boot();
+    if (std::string(c.panel) == "Panels/Over") GameManager::GameOver = true;
+    if (std::string(c.panel) == "Panels/Cleared") GameManager::LevelCleared = true;
+    if (std::string(c.panel) == "Panels/Pause") GameManager::GamePaused = true;
+    frames(30);
+    ASSERT_TRUE(open(c.panel)) << c.panel;
+    ASSERT_TRUE(manager().callOperation(c.operation, Ref<SceneObject>(object(c.panel))));
+    frames(30);
+    if (c.backKey)
+      world->input().pressKey(GameManager::BackKey);
+    else
+      ASSERT_TRUE(world->findObjectOfType<GameManager>()->callOperation("gamepause", Value()));
+    frames(1);
+    EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f) << c.operation << " from " << c.panel;
+    EXPECT_FALSE(open("Panels/Pause")) << c.operation << " from " << c.panel;
+    EXPECT_TRUE(open("Panels/Loading")) << c.operation << " from " << c.panel;
+    frames(31);
+    EXPECT_TRUE(gamplaymanager::async1) << c.operation << " from " << c.panel;
+    frames(20);
+    EXPECT_EQ(world.activeScene(), c.destination) << c.operation << " from " << c.panel;
+  }
+}
+
 TEST_F(MissionStateTest, ResetSceneRestartsTheGameForThePlayerOnly) {
   boot();
   auto& reset = *world->findObjectOfType<ResetScene>();
