@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t maxScenarioBytes = 8u << 20;
 // A step is a flat object with a few short lists; deeper is a mistake, not a step.
 constexpr JsonLimits stepLimits{maxScenarioBytes, 32};
-// The same bound as --seconds: a step later than that would keep the run going for good.
+// The same bound as --seconds, so every step falls within a run of bounded length.
 constexpr double maxStepSeconds = 1e6;
 // Patterns match short labels; a longer one is a mistake, and the bound keeps compiling cheap.
 constexpr std::size_t maxPatternBytes = 4096;
