@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format python3
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libglm-dev libfmt-dev libbullet-dev librecast-dev
+  libglm-dev libfmt-dev libbullet-dev librecast-dev libre2-dev
 )
 
 missing=()

@@ -27,71 +27,102 @@ bool ParseWhole(const std::string& text, I& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Where a number given on the command line must lie, inclusive. Long double holds every 64-bit whole
+// number exactly, so one pair of bounds serves frame times and seeds alike.
+struct Bounds {
+  long double least;
+  long double most;
+};
+
 // One command-line option. An option with a value placeholder takes the next argument as its value;
 // parse stores it, or says why it is not acceptable.
 struct Option {
   const char* name;
   const char* value;  // placeholder in the usage line; null for an option without a value
-  bool (*parse)(const std::string& value, RunOptions& options, std::string& error);
+  bool (*parse)(const Option& option, const std::string& value, RunOptions& options, std::string& error);
   const char* help;
+  Bounds bounds{0, 0};  // numbers only
 };
 
+template <class T>
+bool InBounds(T value, const Bounds& bounds) {
+  const auto v = static_cast<long double>(value);
+  return v >= bounds.least && v <= bounds.most;
+}
+
+std::string Whole(long double bound) { return fmt::format("{}", static_cast<std::uint64_t>(bound)); }
+std::string Real(long double bound) { return fmt::format("{}", static_cast<double>(bound)); }
+
 template <std::string RunOptions::*field>
-bool Text(const std::string& value, RunOptions& options, std::string&) {
+bool Text(const Option&, const std::string& value, RunOptions& options, std::string&) {
   options.*field = value;
   return true;
 }
 
 template <bool RunOptions::*field>
-bool Set(const std::string&, RunOptions& options, std::string&) {
+bool Set(const Option&, const std::string&, RunOptions& options, std::string&) {
   options.*field = true;
   return true;
 }
 
-bool Seconds(const std::string& value, RunOptions& options, std::string& error) {
+bool Seconds(const Option& option, const std::string& value, RunOptions& options, std::string& error) {
   double s = 0;
-  if (!ParseNumber(value, s) || s < 0) {
-    error = "--seconds needs a number >= 0, not \"" + value + "\"";
+  if (!ParseNumber(value, s) || !InBounds(s, option.bounds)) {
+    error = fmt::format("--seconds needs a number from {} to {}, not \"{}\"", Real(option.bounds.least),
+                        Real(option.bounds.most), value);
     return false;
   }
   options.seconds = s;
   return true;
 }
 
-bool Frames(const std::string& value, RunOptions& options, std::string& error) {
+bool Frames(const Option& option, const std::string& value, RunOptions& options, std::string& error) {
   long n = 0;
-  if (!ParseWhole(value, n) || n < 0) {
-    error = "--frames needs a whole number >= 0, not \"" + value + "\"";
+  if (!ParseWhole(value, n) || !InBounds(n, option.bounds)) {
+    error = fmt::format("--frames needs a whole number from {} to {}, not \"{}\"", Whole(option.bounds.least),
+                        Whole(option.bounds.most), value);
     return false;
   }
   options.frames = n;
   return true;
 }
 
-bool FrameTime(const std::string& value, RunOptions& options, std::string& error) {
-  if (!ParseNumber(value, options.dt) || options.dt <= 0 || options.dt > 1) {
-    error = "--dt needs seconds in (0, 1], not \"" + value + "\"";
+// Below the lower bound a frame rounds to no time at all in single precision, or a run of a few
+// seconds takes billions of frames.
+bool FrameTime(const Option& option, const std::string& value, RunOptions& options, std::string& error) {
+  double dt = 0;
+  if (!ParseNumber(value, dt) || !InBounds(dt, option.bounds)) {
+    error = fmt::format("--dt needs seconds from {} to {}, not \"{}\"", Real(option.bounds.least),
+                        Real(option.bounds.most), value);
     return false;
   }
+  options.dt = dt;
   return true;
 }
 
-bool Seed(const std::string& value, RunOptions& options, std::string& error) {
-  if (!ParseWhole(value, options.seed)) {
-    error = "--seed needs a whole number, not \"" + value + "\"";
+bool Seed(const Option& option, const std::string& value, RunOptions& options, std::string& error) {
+  std::uint64_t seed = 0;
+  if (!ParseWhole(value, seed) || !InBounds(seed, option.bounds)) {
+    error = fmt::format("--seed needs a whole number from {} to {}, not \"{}\"", Whole(option.bounds.least),
+                        Whole(option.bounds.most), value);
     return false;
   }
+  options.seed = seed;
   return true;
 }
 
-bool Screen(const std::string& value, RunOptions& options, std::string& error) {
+bool Screen(const Option& option, const std::string& value, RunOptions& options, std::string& error) {
   const auto x = value.find('x');
-  if (x == std::string::npos || !ParseWhole(value.substr(0, x), options.screenWidth) ||
-      !ParseWhole(value.substr(x + 1), options.screenHeight) || options.screenWidth < 1 ||
-      options.screenHeight < 1 || options.screenWidth > 16384 || options.screenHeight > 16384) {
-    error = "--screen needs WIDTHxHEIGHT in pixels, not \"" + value + "\"";
+  int width = 0, height = 0;
+  if (x == std::string::npos || !ParseWhole(value.substr(0, x), width) ||
+      !ParseWhole(value.substr(x + 1), height) || !InBounds(width, option.bounds) ||
+      !InBounds(height, option.bounds)) {
+    error = fmt::format("--screen needs WIDTHxHEIGHT, each from {} to {} pixels, not \"{}\"",
+                        Whole(option.bounds.least), Whole(option.bounds.most), value);
     return false;
   }
+  options.screenWidth = width;
+  options.screenHeight = height;
   return true;
 }
 
@@ -101,11 +132,11 @@ const std::vector<Option>& Options() {
       {"--profile", "FILE", Text<&RunOptions::profilePath>,
        "the profile database (default: profile.db in the user's data folder)"},
       {"--scenario", "FILE", Text<&RunOptions::scenarioPath>, "JSON Lines steps that drive the run"},
-      {"--seconds", "S", Seconds, "stop after S seconds of real time (not with --frames)"},
-      {"--frames", "N", Frames, "stop after N frames"},
-      {"--dt", "SECONDS", FrameTime, "the fixed real frame time (default 1/60)"},
-      {"--screen", "WxH", Screen, "the screen size in pixels (default 1280x720)"},
-      {"--seed", "N", Seed, "the random seed (default 1)"},
+      {"--seconds", "S", Seconds, "stop after S seconds of real time (not with --frames)", {0, 1'000'000}},
+      {"--frames", "N", Frames, "stop after N frames", {0, 100'000'000}},
+      {"--dt", "SECONDS", FrameTime, "the fixed real frame time (default 1/60)", {1e-4, 1}},
+      {"--screen", "WxH", Screen, "the screen size in pixels (default 1280x720)", {1, 16384}},
+      {"--seed", "N", Seed, "the random seed (default 1)", {0, 18446744073709551615.0L}},
       {"--host-config", "FILE", Text<&RunOptions::hostConfigPath>,
        "what the desktop host answers (default: nothing)"},
       {"--log", "FILE", Text<&RunOptions::logPath>, "also write the log to FILE"},
@@ -174,7 +205,7 @@ std::optional<RunOptions> ParseArguments(const std::vector<std::string>& argumen
       }
       value = arguments[++i];
     }
-    if (!option->parse(value, options, error)) return std::nullopt;
+    if (!option->parse(*option, value, options, error)) return std::nullopt;
   }
   if (options.seconds && options.frames) {
     error = "--seconds and --frames exclude each other";

@@ -1,16 +1,18 @@
 // Headless runs: the game loop at a fixed frame time, scenario steps applied at their moments.
 #include "app/runner.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <regex>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/data_paths.h"
+#include "app/input_files.h"
 #include "app/inspect.h"
 #include "app/scenario.h"
 #include "game/components.h"
@@ -277,7 +279,7 @@ class HeadlessRun {
     SceneObject* object = engine_.findByPath(path, false);
     const auto label = object ? UiTextOf(*object) : std::nullopt;
     if (!label) return failed(step, "no active text label at " + path);
-    if (!std::regex_match(*label, std::regex(d["matches"].get<std::string>())))
+    if (!TextMatches(step, *label))
       return failed(step, path + " shows \"" + *label + "\", which does not match " + d["matches"].dump());
     return std::nullopt;
   }
@@ -413,9 +415,19 @@ bool WriteJsonFile(const std::string& path, const Json& value) {
   return static_cast<bool>(out);
 }
 
-}  // namespace
+// A log asked for and not written would go unnoticed until it is needed.
+bool CanAppendTo(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "a");
+  if (!file) {
+    std::cerr << path << ": cannot write the log: " << std::strerror(errno) << "\n";
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
 
-int RunHeadless(const RunOptions& options, const std::string& programPath) {
+int Run(const RunOptions& options, const std::string& programPath) {
+  if (!options.logPath.empty() && !CanAppendTo(options.logPath)) return ExitBadInput;
   LogCapture capture;
   std::vector<int> sinks;
   if (!options.quiet) sinks.push_back(Log::AddSink(Log::StderrSink()));
@@ -431,6 +443,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath) {
   std::unique_ptr<DesktopHost> host;
   try {
     if (!options.scenarioPath.empty()) steps = LoadScenario(options.scenarioPath);
+    if (auto problem = options.hostConfigPath.empty() ? std::nullopt : NotAnInputFile(options.hostConfigPath))
+      throw std::runtime_error(options.hostConfigPath + ": " + *problem);
     host = std::make_unique<DesktopHost>(options.hostConfigPath.empty()
                                              ? DesktopHost::FromJson("{}")
                                              : DesktopHost::FromFile(options.hostConfigPath));
@@ -464,6 +478,11 @@ int RunHeadless(const RunOptions& options, const std::string& programPath) {
       std::cerr << e.what() << "\n";
       Log::Write(e.what());
       status = ExitBadInput;
+    } catch (const std::exception& e) {
+      const std::string message = std::string("the run stopped: ") + e.what();
+      std::cerr << message << "\n";
+      Log::Write(message);
+      status = ExitBadInput;
     }
     if (!options.stateOutPath.empty() && !WriteJsonFile(options.stateOutPath, StateOf(engine))) {
       std::cerr << options.stateOutPath << ": cannot write the state\n";
@@ -476,6 +495,20 @@ int RunHeadless(const RunOptions& options, const std::string& programPath) {
   }
   ActiveProfile::Database().checkpoint();
   return status;
+}
+
+}  // namespace
+
+// Nothing thrown reaches the player as a crash: whatever escapes the run ends it with one message.
+int RunHeadless(const RunOptions& options, const std::string& programPath) {
+  try {
+    return Run(options, programPath);
+  } catch (const std::exception& e) {
+    std::cerr << "the run stopped: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "the run stopped on an error of unknown kind\n";
+  }
+  return ExitBadInput;
 }
 
 }  // namespace cm

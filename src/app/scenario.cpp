@@ -1,11 +1,16 @@
 // Scenario parsing: every line is checked up front, so a typo fails before the run starts.
 #include "app/scenario.h"
 
-#include <map>
-#include <regex>
-#include <set>
-#include <sstream>
+#include <re2/re2.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "app/input_files.h"
 #include "platform/scene/json_reader.h"
 
 namespace cm {
@@ -14,29 +19,146 @@ namespace {
 constexpr std::size_t maxScenarioBytes = 8u << 20;
 // A step is a flat object with a few short lists; deeper is a mistake, not a step.
 constexpr JsonLimits stepLimits{maxScenarioBytes, 32};
+// The same bound as --seconds, so every step falls within a run of bounded length.
+constexpr double maxStepSeconds = 1e6;
+// Patterns match short labels; a longer one is a mistake, and the bound keeps compiling cheap.
+constexpr std::size_t maxPatternBytes = 4096;
+
+// What a member must hold. The runner reads each member as its type says without looking again, so
+// this is the one place that stands between a scenario file and an exception in the middle of a run.
+enum class Type { Text, Number, Seconds, Frames, Count, Bool, Argument, Point, Profile, HostCall };
+
+const char* Describe(Type type) {
+  switch (type) {
+    case Type::Text:
+      return "a text";
+    case Type::Number:
+      return "a number";
+    case Type::Seconds:
+      return "seconds from 0 to 1000000";
+    case Type::Frames:
+      return "a whole number from 1 to 2147483647";
+    case Type::Count:
+      return "a whole number from 0 to 2147483647";
+    case Type::Bool:
+      return "true or false";
+    case Type::Argument:
+      return "a number, text or bool";
+    case Type::Point:
+      return "[x, y, z]";
+    case Type::Profile:
+      return "an object";
+    case Type::HostCall:
+      return "[method, argument or null]";
+  }
+  return "";
+}
+
+// The runner hands numbers on as float and whole numbers as int.
+bool IsFloat(const nlohmann::json& v) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::abs(d) <= std::numeric_limits<float>::max();
+}
+
+bool IsWhole(const nlohmann::json& v, std::int64_t least, std::int64_t most) {
+  if (v.is_number_unsigned())
+    return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(most) &&
+           static_cast<std::int64_t>(v.get<std::uint64_t>()) >= least;
+  if (!v.is_number_integer()) return false;
+  const auto n = v.get<std::int64_t>();
+  return n >= least && n <= most;
+}
+
+constexpr std::int64_t maxInt = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t minInt = std::numeric_limits<std::int32_t>::min();
+
+bool IsIntOrFloat(const nlohmann::json& v) {
+  return v.is_number_integer() ? IsWhole(v, minInt, maxInt) : IsFloat(v);
+}
+
+bool Holds(const nlohmann::json& v, Type type) {
+  switch (type) {
+    case Type::Text:
+      return v.is_string();
+    case Type::Number:
+      return IsFloat(v);
+    case Type::Seconds:
+      return IsFloat(v) && v.get<double>() >= 0.0 && v.get<double>() <= maxStepSeconds;
+    case Type::Frames:
+      return IsWhole(v, 1, maxInt);
+    case Type::Count:
+      return IsWhole(v, 0, maxInt);
+    case Type::Bool:
+      return v.is_boolean();
+    case Type::Argument:
+      return v.is_boolean() || v.is_string() || IsIntOrFloat(v);
+    case Type::Point:
+      return v.is_array() && v.size() == 3 && IsFloat(v[0]) && IsFloat(v[1]) && IsFloat(v[2]);
+    case Type::Profile:
+      return v.is_object();
+    case Type::HostCall:
+      return v.is_array() && v.size() == 2 && v[0].is_string() && (v[1].is_string() || v[1].is_null());
+  }
+  return false;
+}
+
+struct MemberRule {
+  Type type;
+  bool required = false;
+  // Members of an expectation that only mean something beside one of these; empty: on their own.
+  std::vector<const char*> goesWith = {};
+};
 
 struct KindInfo {
   StepKind kind;
-  std::set<std::string> required;
-  std::set<std::string> optional;
+  std::map<std::string, MemberRule> members;
 };
 
 const std::map<std::string, KindInfo>& Kinds() {
+  constexpr bool required = true;
   static const std::map<std::string, KindInfo> kinds{
-      {"click", {StepKind::Click, {"path"}, {}}},
-      {"touch", {StepKind::Touch, {"x", "y"}, {"frames"}}},
-      {"key", {StepKind::Key, {"key"}, {}}},
-      {"call", {StepKind::Call, {"method"}, {"component", "path", "arg"}}},
-      {"host", {StepKind::Host, {"method"}, {"payload", "object"}}},
+      {"click", {StepKind::Click, {{"path", {Type::Text, required}}}}},
+      {"touch",
+       {StepKind::Touch,
+        {{"x", {Type::Number, required}}, {"y", {Type::Number, required}}, {"frames", {Type::Frames}}}}},
+      {"key", {StepKind::Key, {{"key", {Type::Text, required}}}}},
+      {"call",
+       {StepKind::Call,
+        {{"method", {Type::Text, required}},
+         {"component", {Type::Text}},
+         {"path", {Type::Text}},
+         {"arg", {Type::Argument}}}}},
+      {"host",
+       {StepKind::Host,
+        {{"method", {Type::Text, required}}, {"payload", {Type::Text}}, {"object", {Type::Text}}}}},
       {"expect",
        {StepKind::Expect,
-        {},
-        {"scene", "profile", "log", "hostCall", "count", "object", "active", "visible", "tag", "near",
-         "within", "text", "matches", "flag", "is", "timeScale"}}},
-      {"quit", {StepKind::Quit, {}, {}}},
-      {"move", {StepKind::Move, {"to"}, {"path", "tag"}}},
-      {"axis", {StepKind::Axis, {"name", "value"}, {"seconds"}}},
-      {"press", {StepKind::Press, {"name"}, {}}},
+        {{"scene", {Type::Text}},
+         {"profile", {Type::Profile}},
+         {"log", {Type::Text}},
+         {"hostCall", {Type::HostCall}},
+         {"count", {Type::Count, false, {"log", "hostCall"}}},
+         {"object", {Type::Text}},
+         {"active", {Type::Bool, false, {"object"}}},
+         {"visible", {Type::Bool, false, {"object"}}},
+         {"tag", {Type::Text, false, {"object"}}},
+         {"near", {Type::Point, false, {"object"}}},
+         {"within", {Type::Number, false, {"near"}}},
+         {"text", {Type::Text}},
+         {"matches", {Type::Text, false, {"text"}}},
+         {"flag", {Type::Text}},
+         {"is", {Type::Bool, false, {"flag"}}},
+         {"timeScale", {Type::Number}}}}},
+      {"quit", {StepKind::Quit, {}}},
+      {"move",
+       {StepKind::Move, {{"to", {Type::Point, required}}, {"path", {Type::Text}}, {"tag", {Type::Text}}}}},
+      {"axis",
+       {StepKind::Axis,
+        {{"name", {Type::Text, required}},
+         {"value", {Type::Number, required}},
+         {"seconds", {Type::Seconds}}}}},
+      {"press", {StepKind::Press, {{"name", {Type::Text, required}}}}},
   };
   return kinds;
 }
@@ -45,7 +167,25 @@ void Check(bool ok, const std::string& where, const std::string& message) {
   if (!ok) throw ScenarioError(where + ": " + message);
 }
 
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// RE2 compiles and matches in time linear in the pattern and the text, without recursion, so no
+// pattern can exhaust the stack the way a backtracking engine's compiler can.
+std::shared_ptr<const re2::RE2> CompilePattern(const std::string& pattern, const std::string& where) {
+  Check(pattern.size() <= maxPatternBytes, where,
+        "\"matches\" is longer than " + std::to_string(maxPatternBytes) + " bytes");
+  RE2::Options options;
+  options.set_log_errors(false);
+  auto compiled = std::make_shared<const re2::RE2>(pattern, options);
+  Check(compiled->ok(), where, "\"matches\" is not a valid regular expression: " + compiled->error());
+  return compiled;
+}
+
 }  // namespace
+
+bool TextMatches(const ScenarioStep& step, std::string_view text) {
+  return step.pattern && RE2::FullMatch(text, *step.pattern);
+}
 
 std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::string& fileName) {
   Check(text.size() <= maxScenarioBytes, fileName, "file too large");
@@ -65,43 +205,38 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
     const auto name = step["do"].get<std::string>();
     auto kind = Kinds().find(name);
     Check(kind != Kinds().end(), where, "unknown step \"" + name + "\"");
-    for (const auto& member : kind->second.required)
-      Check(step.contains(member), where, "\"" + name + "\" needs \"" + member + "\"");
-    for (const auto& [key, value] : step.items())
-      Check(
-          key == "do" || key == "at" || kind->second.required.count(key) || kind->second.optional.count(key),
-          where, "unknown member \"" + key + "\" for \"" + name + "\"");
+    const auto& members = kind->second.members;
+    for (const auto& [key, value] : step.items()) {
+      if (key == "do") continue;
+      if (key == "at") {
+        Check(Holds(value, Type::Seconds), where, "\"at\" must be " + std::string(Describe(Type::Seconds)));
+        continue;
+      }
+      const auto rule = members.find(key);
+      Check(rule != members.end(), where, "unknown member " + Quoted(key) + " for " + Quoted(name));
+      Check(Holds(value, rule->second.type), where,
+            Quoted(key) + " must be " + std::string(Describe(rule->second.type)));
+      if (!rule->second.goesWith.empty()) {
+        bool beside = false;
+        std::string owners;
+        for (const char* owner : rule->second.goesWith) {
+          beside = beside || step.contains(owner);
+          owners += (owners.empty() ? "" : " or ") + Quoted(owner);
+        }
+        Check(beside, where, Quoted(key) + " goes with " + owners);
+      }
+    }
+    for (const auto& [member, rule] : members)
+      if (rule.required) Check(step.contains(member), where, Quoted(name) + " needs " + Quoted(member));
+
     ScenarioStep s;
     s.line = number;
     s.kind = kind->second.kind;
-    if (step.contains("at")) {
-      Check(step["at"].is_number() && step["at"].get<double>() >= 0.0, where, "\"at\" must be seconds >= 0");
-      s.at = step["at"].get<double>();
-    }
+    if (step.contains("at")) s.at = step["at"].get<double>();
     switch (s.kind) {
-      case StepKind::Click:
-        Check(step["path"].is_string(), where, "\"path\" must be a text");
-        break;
-      case StepKind::Touch:
-        Check(step["x"].is_number() && step["y"].is_number(), where, "\"x\" and \"y\" must be numbers");
-        if (step.contains("frames"))
-          Check(step["frames"].is_number_integer() && step["frames"].get<int>() >= 1, where,
-                "\"frames\" must be a whole number >= 1");
-        break;
-      case StepKind::Key:
-        Check(step["key"].is_string(), where, "\"key\" must be a text");
-        break;
       case StepKind::Call:
-        Check(step["method"].is_string(), where, "\"method\" must be a text");
         Check(step.contains("component") || step.contains("path"), where,
               "\"call\" needs \"component\" or \"path\"");
-        if (step.contains("arg"))
-          Check(step["arg"].is_primitive() && !step["arg"].is_null(), where,
-                "\"arg\" must be a number, text or bool");
-        break;
-      case StepKind::Host:
-        Check(step["method"].is_string(), where, "\"method\" must be a text");
-        if (step.contains("payload")) Check(step["payload"].is_string(), where, "\"payload\" must be a text");
         break;
       case StepKind::Expect: {
         int what = 0;
@@ -109,66 +244,36 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
           what += step.contains(k) ? 1 : 0;
         Check(what == 1, where,
               "\"expect\" needs exactly one of scene, profile, log, hostCall, object, text, flag, timeScale");
-        if (step.contains("timeScale"))
-          Check(step["timeScale"].is_number(), where, "\"timeScale\" must be a number");
         if (step.contains("text")) {
-          Check(step["text"].is_string(), where, "\"text\" must be the path of a text label");
-          Check(step.contains("matches") && step["matches"].is_string(), where,
-                "\"text\" needs \"matches\": a regular expression");
-          try {
-            std::regex check(step["matches"].get<std::string>());
-          } catch (const std::regex_error&) {
-            throw ScenarioError(where + ": \"matches\" is not a valid regular expression");
-          }
+          Check(step.contains("matches"), where, "\"text\" needs \"matches\": a regular expression");
+          s.pattern = CompilePattern(step["matches"].get<std::string>(), where);
         }
-        if (step.contains("scene")) Check(step["scene"].is_string(), where, "\"scene\" must be a text");
-        if (step.contains("log")) Check(step["log"].is_string(), where, "\"log\" must be a text");
+        // Values that are neither number nor text fail when the check runs; a number must fit what the
+        // profile stores, or it would be compared cut short.
         if (step.contains("profile"))
-          Check(step["profile"].is_object(), where, "\"profile\" must be an object");
-        if (step.contains("hostCall"))
-          Check(step["hostCall"].is_array() && step["hostCall"].size() == 2 &&
-                    step["hostCall"][0].is_string() &&
-                    (step["hostCall"][1].is_string() || step["hostCall"][1].is_null()),
-                where, "\"hostCall\" must be [method, argument or null]");
-        if (step.contains("count"))
-          Check(step["count"].is_number_integer() && (step.contains("log") || step.contains("hostCall")),
-                where, "\"count\" is a whole number for \"log\" or \"hostCall\"");
-        if (step.contains("flag")) {
-          Check(step["flag"].is_string(), where, "\"flag\" must be the name of a process-wide flag");
-          Check(step.contains("is") && step["is"].is_boolean(), where, "\"flag\" needs \"is\": bool");
-        }
-        if (step.contains("object")) {
-          Check(step["object"].is_string(), where, "\"object\" must be a path");
+          for (const auto& [key, value] : step["profile"].items())
+            Check(!value.is_number() || IsIntOrFloat(value), where,
+                  "\"profile\" value " + Quoted(key) + " must be a 32-bit whole number or a float");
+        if (step.contains("flag")) Check(step.contains("is"), where, "\"flag\" needs \"is\": bool");
+        if (step.contains("object"))
           Check(step.contains("active") || step.contains("visible") || step.contains("tag") ||
                     step.contains("near"),
                 where,
                 "\"object\" needs \"active\" or \"visible\": bool, \"tag\": text or \"near\": [x, y, z]");
-          if (step.contains("active")) Check(step["active"].is_boolean(), where, "\"active\" must be a bool");
-          if (step.contains("visible"))
-            Check(step["visible"].is_boolean(), where, "\"visible\" must be a bool");
-          if (step.contains("tag")) Check(step["tag"].is_string(), where, "\"tag\" must be a text");
-          if (step.contains("near")) {
-            Check(step["near"].is_array() && step["near"].size() == 3, where, "\"near\" must be [x, y, z]");
-            for (const auto& v : step["near"]) Check(v.is_number(), where, "\"near\" must be [x, y, z]");
-            Check(step.contains("within") && step["within"].is_number(), where,
-                  "\"near\" needs \"within\": a distance");
-          }
-        }
+        if (step.contains("near"))
+          Check(step.contains("within"), where, "\"near\" needs \"within\": a distance");
         break;
       }
       case StepKind::Move:
         Check(step.contains("path") != step.contains("tag"), where,
               "\"move\" needs one of \"path\" or \"tag\"");
-        Check(step["to"].is_array() && step["to"].size() == 3, where, "\"to\" must be [x, y, z]");
-        for (const auto& v : step["to"]) Check(v.is_number(), where, "\"to\" must be [x, y, z]");
         break;
+      case StepKind::Click:
+      case StepKind::Touch:
+      case StepKind::Key:
+      case StepKind::Host:
       case StepKind::Axis:
-        Check(step["name"].is_string() && step["value"].is_number(), where,
-              "\"axis\" needs a name and a value");
-        break;
       case StepKind::Press:
-        Check(step["name"].is_string(), where, "\"name\" must be a text");
-        break;
       case StepKind::Quit:
         break;
     }
@@ -179,6 +284,7 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
 }
 
 std::vector<ScenarioStep> LoadScenario(const std::string& path) {
+  if (auto problem = NotAnInputFile(path)) throw ScenarioError(path + ": " + *problem);
   auto text = ReadTextBounded(path, maxScenarioBytes);
   if (!text) throw ScenarioError(path + ": " + text.error);
   return ParseScenario(*text.value, path);

@@ -1,12 +1,18 @@
 // Scenario files: JSON Lines of timed steps that drive a headless run.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+namespace re2 {
+class RE2;
+}
 
 namespace cm {
 
@@ -21,8 +27,12 @@ struct ScenarioStep {
   double at = 0.0;  // real seconds since the start of the run
   int line = 0;
   StepKind kind = StepKind::Quit;
-  nlohmann::json data;  // the whole line, checked for the members its kind needs
+  nlohmann::json data;                      // the whole line, every member checked for its type
+  std::shared_ptr<const re2::RE2> pattern;  // a text expectation's "matches", compiled
 };
+
+// Whether a text expectation's pattern matches the whole of `text`.
+bool TextMatches(const ScenarioStep& step, std::string_view text);
 
 // Steps in file order, which is also the order of steps with the same time. Throws ScenarioError naming
 // file and line.

@@ -83,23 +83,66 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--frames", "3", "extra"}, "unknown argument \"extra\""},
       {{"--scenario"}, "--scenario needs a value"},
       {{"--quiet", "--seed"}, "--seed needs a value"},
-      {{"--seconds", "-1"}, "--seconds needs a number >= 0, not \"-1\""},
-      {{"--seconds", "inf"}, "--seconds needs a number >= 0, not \"inf\""},
-      {{"--seconds", "2s"}, "--seconds needs a number >= 0, not \"2s\""},
-      {{"--frames", "1.5"}, "--frames needs a whole number >= 0, not \"1.5\""},
-      {{"--frames", "-2"}, "--frames needs a whole number >= 0, not \"-2\""},
-      {{"--dt", "0"}, "--dt needs seconds in (0, 1], not \"0\""},
-      {{"--dt", "1.5"}, "--dt needs seconds in (0, 1], not \"1.5\""},
-      {{"--seed", "-1"}, "--seed needs a whole number, not \"-1\""},
-      {{"--screen", "640"}, "--screen needs WIDTHxHEIGHT in pixels, not \"640\""},
-      {{"--screen", "640x"}, "--screen needs WIDTHxHEIGHT in pixels, not \"640x\""},
-      {{"--screen", "16385x10"}, "--screen needs WIDTHxHEIGHT in pixels, not \"16385x10\""},
+      {{"--seconds", "-1"}, "--seconds needs a number from 0 to 1000000, not \"-1\""},
+      {{"--seconds", "inf"}, "--seconds needs a number from 0 to 1000000, not \"inf\""},
+      {{"--seconds", "2s"}, "--seconds needs a number from 0 to 1000000, not \"2s\""},
+      {{"--frames", "1.5"}, "--frames needs a whole number from 0 to 100000000, not \"1.5\""},
+      {{"--frames", "-2"}, "--frames needs a whole number from 0 to 100000000, not \"-2\""},
+      {{"--dt", "0"}, "--dt needs seconds from 0.0001 to 1, not \"0\""},
+      {{"--dt", "1.5"}, "--dt needs seconds from 0.0001 to 1, not \"1.5\""},
+      {{"--seed", "-1"}, "--seed needs a whole number from 0 to 18446744073709551615, not \"-1\""},
+      {{"--screen", "640"}, "--screen needs WIDTHxHEIGHT, each from 1 to 16384 pixels, not \"640\""},
+      {{"--screen", "640x"}, "--screen needs WIDTHxHEIGHT, each from 1 to 16384 pixels, not \"640x\""},
+      {{"--screen", "16385x10"},
+       "--screen needs WIDTHxHEIGHT, each from 1 to 16384 pixels, not \"16385x10\""},
       {{"--seconds", "1", "--frames", "3"}, "--seconds and --frames exclude each other"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(Parse(c.arguments, &error)) << testing::PrintToString(c.arguments);
     EXPECT_EQ(error, c.error) << testing::PrintToString(c.arguments);
+  }
+}
+
+// A run must end and its numbers must fit what the engine computes with: a frame time that rounds to
+// zero in single precision would never reach the end of the run.
+TEST(Options, NumbersOutsideTheirBoundsAreRefusedAndTheBoundsThemselvesAccepted) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool accepted;
+  };
+  const std::vector<Case> cases{
+      {{"--dt", "1e-300"}, false},
+      {{"--dt", "1e-9"}, false},
+      {{"--dt", "0.00009"}, false},
+      {{"--dt", "0.0001"}, true},
+      {{"--dt", "1"}, true},
+      {{"--dt", "nan"}, false},
+      {{"--seconds", "1000000"}, true},
+      {{"--seconds", "1000000.5"}, false},
+      {{"--seconds", "1e300"}, false},
+      {{"--frames", "100000000"}, true},
+      {{"--frames", "100000001"}, false},
+      {{"--frames", "9223372036854775808"}, false},
+      {{"--seed", "0"}, true},
+      {{"--seed", "18446744073709551616"}, false},
+      {{"--seed", "+3"}, false},
+      {{"--screen", "1x1"}, true},
+      {{"--screen", "16384x16384"}, true},
+      {{"--screen", "16384x16385"}, false},
+      {{"--screen", "5x0"}, false},
+      {{"--screen", "-5x5"}, false},
+      {{"--screen", "99999999999x5"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto options = Parse(c.arguments, &error);
+    EXPECT_EQ(options.has_value(), c.accepted) << testing::PrintToString(c.arguments) << ": " << error;
+    if (!c.accepted) {
+      EXPECT_EQ(error.rfind(c.arguments[0] + " needs ", 0), 0u) << error;
+      EXPECT_NE(error.find(" from "), std::string::npos) << error;
+      EXPECT_NE(error.find("\"" + c.arguments[1] + "\""), std::string::npos) << error;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The citymissions program run headless on scenario files: exit statuses, expectations, profile, dumps.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,9 +43,10 @@ class RunnerTest : public ::testing::Test {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  RunResult run(const std::string& arguments) {
-    const std::string command = std::string(CM_CITYMISSIONS_EXE) + " --headless --quiet --profile " +
-                                path("profile.db") + " " + arguments + " > " + path("out.txt") + " 2>&1";
+  RunResult run(const std::string& arguments, const std::string& launcher = "") {
+    const std::string command = launcher + std::string(CM_CITYMISSIONS_EXE) +
+                                " --headless --quiet --profile " + path("profile.db") + " " + arguments +
+                                " > " + path("out.txt") + " 2>&1";
     RunResult result;
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -242,6 +244,45 @@ TEST_F(RunnerTest, ExitStatusesNameTheProblem) {
     auto r = run(c.arguments);
     EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
+  }
+}
+
+// Each of these once stopped the run in the middle with an uncaught exception.
+TEST_F(RunnerTest, StepMembersOfTheWrongTypeFailTheLoadNamingLineAndMember) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"at":0,"do":"axis","name":"Horizontal","value":1,"seconds":"2"})", R"(:1: "seconds" must be)"},
+      {R"({"at":0,"do":"move","path":5,"to":[0,0,0]})", R"(:1: "path" must be)"},
+      {R"({"at":0,"do":"move","tag":5,"to":[0,0,0]})", R"(:1: "tag" must be)"},
+      {R"({"at":0,"do":"call","component":5,"method":"Go"})", R"(:1: "component" must be)"},
+      {R"({"at":0,"do":"call","path":5,"method":"Go"})", R"(:1: "path" must be)"},
+      {R"({"at":0,"do":"host","method":"Go","object":5})", R"(:1: "object" must be)"},
+  };
+  for (const auto& [line, says] : cases) {
+    auto r = run("--scenario " + file("w.jsonl", line + "\n{\"at\":5,\"do\":\"quit\"}\n"));
+    EXPECT_EQ(r.status, 2) << line << "\n" << r.output;
+    EXPECT_NE(r.output.find("w.jsonl" + says), std::string::npos) << line << "\n" << r.output;
+  }
+}
+
+// A directory once ran as an empty scenario and a named pipe blocked the run for good.
+TEST_F(RunnerTest, InputsThatAreNotRegularFilesAreRefused) {
+  fs::create_directories(path("folder"));
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const std::string cases[] = {"--scenario " + path("folder"), "--scenario " + path("pipe"),
+                               "--host-config " + path("folder"), "--host-config " + path("pipe")};
+  for (const auto& arguments : cases) {
+    auto r = run(arguments + " --frames 1", "timeout 20 ");
+    EXPECT_EQ(r.status, 2) << arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(": not a regular file"), std::string::npos) << arguments << "\n" << r.output;
+  }
+}
+
+TEST_F(RunnerTest, LogThatCannotBeWrittenFailsTheRunSayingSo) {
+  fs::create_directories(path("folder"));
+  for (const auto& log : {path("no/such/folder/game.log"), path("folder")}) {
+    auto r = run("--frames 1 --log " + log);
+    EXPECT_EQ(r.status, 2) << log << "\n" << r.output;
+    EXPECT_NE(r.output.find(log + ": cannot write the log"), std::string::npos) << r.output;
   }
 }
 

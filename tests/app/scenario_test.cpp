@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/scenario.h"
 
@@ -31,6 +34,111 @@ TEST(ScenarioReader, LinesAreBoundedByTheSharedReader) {
     } catch (const ScenarioError& e) {
       EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
     }
+  }
+}
+
+// The runner reads members with the types checked here, so a member of another type must never get past
+// loading: it would stop the run in the middle with an exception instead of naming the line.
+TEST(ScenarioReader, EveryMemberOfTheWrongTypeIsRefusedNamingLineAndMember) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"do":"axis","name":"Horizontal","value":1,"seconds":"2"})", R"("seconds" must be)"},
+      {R"({"do":"axis","name":"Horizontal","value":"1"})", R"("value" must be)"},
+      {R"({"do":"axis","name":3,"value":1})", R"("name" must be)"},
+      {R"({"do":"axis","name":"Horizontal","value":1e300})", R"("value" must be)"},
+      {R"({"do":"move","path":5,"to":[0,0,0]})", R"("path" must be)"},
+      {R"({"do":"move","tag":5,"to":[0,0,0]})", R"("tag" must be)"},
+      {R"({"do":"move","tag":"Player","to":[0,"0",0]})", R"("to" must be)"},
+      {R"({"do":"call","component":5,"method":"Go"})", R"("component" must be)"},
+      {R"({"do":"call","path":5,"method":"Go"})", R"("path" must be)"},
+      {R"({"do":"call","component":"Menu","method":"Go","arg":[1]})", R"("arg" must be)"},
+      {R"({"do":"call","component":"Menu","method":"Go","arg":4294967296})", R"("arg" must be)"},
+      {R"({"do":"host","method":"Go","object":5})", R"("object" must be)"},
+      {R"({"do":"host","method":"Go","payload":{}})", R"("payload" must be)"},
+      {R"({"do":"touch","x":1,"y":2,"frames":"3"})", R"("frames" must be)"},
+      {R"({"do":"touch","x":1,"y":2,"frames":0})", R"("frames" must be)"},
+      {R"({"do":"touch","x":1,"y":2,"frames":4294967296})", R"("frames" must be)"},
+      {R"({"do":"click","path":null})", R"("path" must be)"},
+      {R"({"do":"key","key":true})", R"("key" must be)"},
+      {R"({"do":"press","name":1})", R"("name" must be)"},
+      {R"({"do":"expect","log":"x","count":"2"})", R"("count" must be)"},
+      {R"({"do":"expect","log":"x","count":4294967296})", R"("count" must be)"},
+      {R"({"do":"expect","object":"A","active":1})", R"("active" must be)"},
+      {R"({"do":"expect","object":"A","near":[0,0,0],"within":"1"})", R"("within" must be)"},
+      {R"({"do":"expect","profile":{"Cash":4294967296}})", R"("profile" value "Cash" must be)"},
+      {R"({"do":"expect","timeScale":"1"})", R"("timeScale" must be)"},
+      {R"({"at":"1","do":"quit"})", R"("at" must be)"},
+      {R"({"at":1e300,"do":"quit"})", R"("at" must be)"},
+      // A member that belongs to another check is a mistake, not something to ignore.
+      {R"({"do":"expect","scene":"Menu","is":true})", R"("is" goes with)"},
+      {R"({"do":"expect","scene":"Menu","within":1})", R"("within" goes with)"},
+  };
+  for (const auto& [line, says] : cases) {
+    try {
+      (void)ParseScenario("{\"do\":\"quit\"}\n" + line + "\n", "s.jsonl");
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const ScenarioError& e) {
+      EXPECT_NE(std::string(e.what()).find("s.jsonl:2: " + says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ScenarioReader, PatternsAreBoundedAndCompiledWithoutRecursion) {
+  const auto nested = [](int depth) { return std::string(depth, '(') + "a" + std::string(depth, ')'); };
+  struct Case {
+    std::string pattern;
+    const char* says;  // null: accepted
+  };
+  const std::vector<Case> cases{
+      {"[1-8][0-9]%", nullptr},
+      {std::string(4096, 'a'), nullptr},
+      {nested(200), nullptr},
+      {nested(20000), "\"matches\" is longer than 4096 bytes"},
+      {std::string(100000, 'a'), "\"matches\" is longer than 4096 bytes"},
+      {std::string(4097, 'a'), "\"matches\" is longer than 4096 bytes"},
+      {nested(2000), nullptr},
+      // Look-ahead needs a backtracking engine; such a pattern is refused rather than misread.
+      {"(?=a)a", "\"matches\" is not a valid regular expression"},
+      {"(a", "\"matches\" is not a valid regular expression"},
+      {"((a{1000}){1000}){1000}", "\"matches\" is not a valid regular expression"},
+  };
+  for (const auto& c : cases) {
+    const std::string line =
+        nlohmann::json{{"do", "expect"}, {"text", "Hud/Label"}, {"matches", c.pattern}}.dump();
+    try {
+      const auto steps = ParseScenario(line + "\n", "s.jsonl");
+      EXPECT_FALSE(c.says) << "accepted: " << c.pattern.substr(0, 40);
+    } catch (const ScenarioError& e) {
+      ASSERT_TRUE(c.says) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::string("s.jsonl:1: ") + c.says), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+// The scenarios written so far expect the pattern to cover the whole label.
+TEST(ScenarioReader, PatternsMatchTheWholeLabel) {
+  struct Case {
+    const char* pattern;
+    const char* label;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"[1-8][0-9]%", "42%", true},
+      {"[1-8][0-9]%", "42%!", false},
+      {"[1-8][0-9]%", "x42%", false},
+      {"0", "0", true},
+      {"0", "10", false},
+      {"[4-9][0-9]|1[0-9][0-9]", "150", true},
+      {"[4-9][0-9]|1[0-9][0-9]", "45", true},
+      {"[4-9][0-9]|1[0-9][0-9]", "1500", false},
+      {"N", "", false},
+      {".*", "", true},
+  };
+  for (const auto& c : cases) {
+    const std::string line = nlohmann::json{{"do", "expect"}, {"text", "L"}, {"matches", c.pattern}}.dump();
+    const auto steps = ParseScenario(line + "\n", "s.jsonl");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(TextMatches(steps[0], c.label), c.holds) << c.pattern << " on \"" << c.label << "\"";
   }
 }
 
