@@ -2,8 +2,8 @@
 #include "publisher/ClientIdeMessage.h"
 
 #include "platform/core/engine.h"
-#include "platform/scene/json_reader.h"
 #include "platform/core/log.h"
+#include "platform/scene/json_reader.h"
 #include "publisher/AdPanels.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
@@ -13,18 +13,32 @@ namespace cm {
 
 Ref<ClientIdeMessage> ClientIdeMessage::Instance;
 
+namespace {
+
+// What the host may call, by name. The bridge is told these same names, so an operation bound here
+// is reachable from the host and nothing else is.
+struct InboundOperation {
+  const char* name;
+  void (ClientIdeMessage::*method)(const std::string&);
+};
+constexpr InboundOperation inboundOperations[] = {
+    {"callMsg", &ClientIdeMessage::callMsg},
+    {"callFail", &ClientIdeMessage::callFail},
+    {"callChannel", &ClientIdeMessage::callChannel},
+    {"callYSVal", &ClientIdeMessage::callYSVal},
+    {"callAbPath", &ClientIdeMessage::callAbPath},
+    {"abMask", &ClientIdeMessage::abMask},
+    {"callNaviteData", &ClientIdeMessage::callNaviteData},
+    {"hideNavite", &ClientIdeMessage::hideNavite},
+    {"callIconNaviteData", &ClientIdeMessage::callIconNaviteData},
+    {"hideIconNavite", &ClientIdeMessage::hideIconNavite},
+    {"IconSetActive", &ClientIdeMessage::IconSetActive},
+};
+
+}  // namespace
+
 void ClientIdeMessage::Describe(TypeBuilder<ClientIdeMessage>& t) {
-  t.operation("callMsg", &ClientIdeMessage::callMsg)
-      .operation("callFail", &ClientIdeMessage::callFail)
-      .operation("callChannel", &ClientIdeMessage::callChannel)
-      .operation("callYSVal", &ClientIdeMessage::callYSVal)
-      .operation("callAbPath", &ClientIdeMessage::callAbPath)
-      .operation("abMask", &ClientIdeMessage::abMask)
-      .operation("callNaviteData", &ClientIdeMessage::callNaviteData)
-      .operation("hideNavite", &ClientIdeMessage::hideNavite)
-      .operation("callIconNaviteData", &ClientIdeMessage::callIconNaviteData)
-      .operation("hideIconNavite", &ClientIdeMessage::hideIconNavite)
-      .operation("IconSetActive", &ClientIdeMessage::IconSetActive);
+  for (const auto& operation : inboundOperations) t.operation(operation.name, operation.method);
 }
 
 void ClientIdeMessage::awake() {
@@ -35,6 +49,9 @@ void ClientIdeMessage::awake() {
   }
   Instance = this;
   Log::Write("赋值自身instance");
+  std::vector<std::string> inbound;
+  for (const auto& operation : inboundOperations) inbound.emplace_back(operation.name);
+  engine().host().setReceiver(this, std::move(inbound));
   object().root().keepAcrossScenes();
   initChannel = Channel::Null;
   mail.clear();

@@ -1,6 +1,12 @@
 // Commands to the host and the receiver's handling of the answers.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -196,6 +202,55 @@ TEST_F(PublisherTest, HostMessagesReachTheReceiverByObjectNameOnTheMainLoop) {
   EXPECT_EQ(results, 0);
   engine.frame(0.02f);
   EXPECT_EQ(results, 1);
+}
+
+// Stands for gameplay with operations the host must never reach (the menu's profile wipe and quit).
+class MenuStandIn : public Component {
+ public:
+  static void Describe(TypeBuilder<MenuStandIn>& t) {
+    t.operation("ClearSaveOk", &MenuStandIn::clearSave)
+        .operation("Quit", &MenuStandIn::quit)
+        .operation("callMsg", &MenuStandIn::callMsg);
+  }
+  void clearSave() { ran.push_back(object().name() + ".ClearSaveOk"); }
+  void quit() { ran.push_back(object().name() + ".Quit"); }
+  void callMsg(const std::string&) { ran.push_back(object().name() + ".callMsg"); }
+  static inline std::vector<std::string> ran;
+};
+
+TEST_F(PublisherTest, TheHostReachesOnlyTheReceiversOwnInboundOperations) {
+  ComponentRegistry::Global().add<MenuStandIn>("MenuStandIn");
+  MenuStandIn::ran.clear();
+  ClientIdeMessage& receiver = makeReceiver();
+  receiver.object().addComponent<MenuStandIn>();
+  engine.createObject("MenuManager").addComponent<MenuStandIn>();
+  int results = 0;
+  ClientIdeSystem::Control(ClientIde::Video, "1000", true, [&](bool ok) { results += ok ? 1 : 100; });
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"MenuManager", "ClearSaveOk"},      {"MenuManager", "Quit"},
+      {"MenuManager", "callMsg"},          {"ClientIdeMessage", "Quit"},
+      {"ClientIdeMessage", "ClearSaveOk"}, {"ClientIdeMessage", "awake"},
+  };
+  for (const auto& [object, method] : refused) engine.host().post(object, method, "ok");
+  engine.frame(0.02f);
+  EXPECT_EQ(MenuStandIn::ran, std::vector<std::string>{});
+  EXPECT_EQ(results, 0);
+  for (const auto& [object, method] : refused)
+    EXPECT_TRUE(
+        log.contains(fmt::format(R"(host message to object "{}" method "{}" dropped)", object, method)))
+        << object << "." << method;
+
+  // Every operation the receiver has today stays open to the host, and only the receiver runs it.
+  log.clear();
+  for (const char* method :
+       {"callMsg", "callFail", "callChannel", "callYSVal", "callAbPath", "abMask", "callNaviteData",
+        "hideNavite", "callIconNaviteData", "hideIconNavite", "IconSetActive"})
+    engine.host().post("ClientIdeMessage", method, "ok");
+  engine.frame(0.02f);
+  EXPECT_EQ(log.count("dropped"), 0);
+  EXPECT_EQ(results, 1);
+  EXPECT_EQ(MenuStandIn::ran, std::vector<std::string>{});
 }
 
 }  // namespace

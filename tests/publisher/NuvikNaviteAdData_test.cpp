@@ -87,6 +87,8 @@ TEST(NuvikNaviteAdData, GarbledPayloadsFailClearlyAndLeaveNoData) {
       {"{\"adList\":[{\"title\":\"\xe6\x8e\"}]}", ""},  // invalid UTF-8
       {R"({"a":[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]})", "deeper"},
       {"{\"adList\":[{\"desc\":\"" + std::string(300000, 'd') + "\"}]}", "bound"},
+      {std::string("{\"code\": 200}\0garbage", 21), "NUL"},
+      {R"({"code":200} {"code":500})", "after the JSON value"},
   };
   for (const auto& [payload, fragment] : cases) {
     auto read = ParseNuvikNaviteAdData(payload);

@@ -150,8 +150,12 @@ void Engine::frame(float realDeltaTime) {
   for (auto& s : systems_) s->processInput(*this);
   // 2. What the host sent since the last frame, delivered on the main loop.
   host_.update(static_cast<double>(dt));
-  for (auto& message : host_.takeInbound())
-    deliverMessage(message.objectName, message.method, message.payload);
+  for (auto& message : host_.takeInbound()) {
+    // Checked one by one: an earlier message may have removed the receiver.
+    if (Component* receiver = host_.admit(message);
+        receiver && !receiver->callOperation(message.method, message.payload))
+      Log::Write("host message " + message.method + " was not taken by " + receiver->object().path());
+  }
   runStarts();
   // 2. Physics steps in game time.
   runFixedSteps();

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -34,31 +37,50 @@ std::string JsonTypeName(const Json& value) {
   }
 }
 
+namespace {
+
+// A number past the float range (1e300 in a file) would be stored as infinity; it is refused instead.
+float ToFiniteFloat(const Json& v) {
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    throw FieldError(fmt::format("number {} is out of range for a float", d));
+  return static_cast<float>(d);
+}
+
+}  // namespace
+
 void Codec<int>::Read(int& out, const Json& v, LoadContext&) {
-  if (v.is_number_integer()) {
+  const auto outOfRange = [&v] {
+    return FieldError(fmt::format("integer {} is out of range for an int", v.dump()));
+  };
+  if (v.is_number_integer() && !v.is_number_unsigned()) {
     const auto wide = v.get<std::int64_t>();
-    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
-      throw FieldError("integer out of range");
+    if (!std::in_range<int>(wide)) throw outOfRange();
     out = static_cast<int>(wide);
     return;
   }
-  if (v.is_number_unsigned()) throw FieldError("integer out of range");
+  if (v.is_number_unsigned()) {
+    const auto wide = v.get<std::uint64_t>();
+    if (!std::in_range<int>(wide)) throw outOfRange();
+    out = static_cast<int>(wide);
+    return;
+  }
   if (v.is_number_float()) {
     const double d = v.get<double>();
-    if (std::floor(d) == d && std::abs(d) < 2147483647.0) {
-      out = static_cast<int>(d);
-      return;
-    }
+    if (std::floor(d) != d) throw FieldError("expected an int, got " + JsonTypeName(v));
+    // Both bounds are exact in a double, so a whole number between them converts without loss.
+    if (!(d >= static_cast<double>(std::numeric_limits<int>::min()) &&
+          d <= static_cast<double>(std::numeric_limits<int>::max())))
+      throw FieldError(fmt::format("number {} is out of range for an int", d));
+    out = static_cast<int>(d);
+    return;
   }
   throw FieldError("expected an int, got " + JsonTypeName(v));
 }
 
 void Codec<float>::Read(float& out, const Json& v, LoadContext&) {
   if (!v.is_number()) throw FieldError("expected a number, got " + JsonTypeName(v));
-  const double d = v.get<double>();
-  if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-    throw FieldError("number out of range");
-  out = static_cast<float>(d);
+  out = ToFiniteFloat(v);
 }
 
 void ReadFloats(float* out, int count, const Json& v) {
@@ -67,9 +89,11 @@ void ReadFloats(float* out, int count, const Json& v) {
   for (int i = 0; i < count; ++i) {
     const auto& item = v[static_cast<std::size_t>(i)];
     if (!item.is_number()) throw FieldError("expected a list of numbers");
-    const double d = item.get<double>();
-    if (!std::isfinite(d)) throw FieldError("number out of range");
-    out[i] = static_cast<float>(d);
+    try {
+      out[i] = ToFiniteFloat(item);
+    } catch (const FieldError& e) {
+      throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+    }
   }
 }
 
@@ -150,7 +174,8 @@ void ReadRecord(void* owner, const std::vector<FieldInfo>& fields, const Json& v
     try {
       field->read(owner, item, context);
     } catch (const FieldError& e) {
-      throw FieldError("." + key + ": " + e.what());
+      const std::string message = e.what();
+      throw FieldError("." + key + (message.starts_with("[") ? "" : ": ") + message);
     }
   }
 }

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ref.h"
+
 namespace cm {
 
+class Component;
 class HostBridge;
 
 // What the host answers through: the publisher's activity on a device, a stand-in on the desktop.
@@ -58,6 +61,13 @@ class HostBridge {
   bool post(std::string objectName, std::string method, std::string payload);
   // Hands over the queued messages, oldest first, and empties the queue.
   [[nodiscard]] std::vector<HostMessage> takeInbound();
+
+  // The host may address one component, on its object's name or path, and only the operations it
+  // lists here; the receiver registers itself, so the engine knows no gameplay names. Replaces any
+  // receiver registered before. Until one is, every message is dropped.
+  void setReceiver(Ref<Component> receiver, std::vector<std::string> inboundMethods);
+  // The component a message may reach, or nullptr after a log line saying why it was dropped.
+  [[nodiscard]] Component* admit(const HostMessage& message) const;
   [[nodiscard]] std::size_t queuedMessages() const noexcept { return inbound_.size(); }
 
   void update(double realSeconds);
@@ -66,6 +76,8 @@ class HostBridge {
   std::unique_ptr<HostActivity> host_;
   std::vector<HostCall> calls_;
   std::vector<HostMessage> inbound_;
+  Ref<Component> receiver_;
+  std::vector<std::string> inboundMethods_;
 };
 
 }  // namespace cm

@@ -31,6 +31,8 @@ namespace cm {
 //       {"on": "ADShowQuit", "send": "abMask", "payload": "", "delay": 0.5}
 //     ]                                 "payload" defaults to "", "delay" to "answerDelay"
 //   }
+// Answers go through the bridge like a device's, so one addressed to anything but the registered
+// receiver and its inbound operations is logged and dropped on delivery, whatever the config names.
 // An absent key leaves its call unanswered; the default config answers nothing. An "answers" entry
 // replaces a named key's answer to the same method. Only the one-text form
 // of a method is answered, each time it is called. Ad payloads may also be texts, sent verbatim, so a

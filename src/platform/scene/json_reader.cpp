@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <limits>
+#include <string_view>
 
 namespace cm {
 namespace {
@@ -23,6 +24,11 @@ JsonParsed ParseBounded(std::string_view text, const JsonLimits& limits) {
         fmt::format("JSON text of {} bytes is over the bound of {} bytes", text.size(), limits.maxBytes);
     return result;
   }
+  // The parser takes a NUL for the end of the text, so whatever follows one would go unread.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    result.error = fmt::format("JSON text has a NUL byte at offset {}", nul);
+    return result;
+  }
   const int maxDepth = limits.maxDepth;
   auto guard = [maxDepth](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
     // `depth` counts the containers around the one that starts here.
@@ -36,6 +42,12 @@ JsonParsed ParseBounded(std::string_view text, const JsonLimits& limits) {
     result.value = nlohmann::json::parse(text.begin(), text.end(), guard);
   } catch (const TooDeep&) {
     result.error = fmt::format("JSON nests deeper than {} levels", maxDepth);
+  } catch (const nlohmann::json::parse_error& e) {
+    // A complete value with more after it reads as "expected end of input".
+    if (std::string_view(e.what()).find("; expected end of input") != std::string_view::npos)
+      result.error = fmt::format("text after the JSON value, at offset {}", e.byte > 0 ? e.byte - 1 : 0);
+    else
+      result.error = fmt::format("not valid JSON: {}", e.what());
   } catch (const std::exception& e) {
     result.error = fmt::format("not valid JSON: {}", e.what());
   } catch (...) {

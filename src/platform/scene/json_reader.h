@@ -31,8 +31,9 @@ struct JsonResult {
 };
 using JsonParsed = JsonResult<nlohmann::json>;
 
-// Never throws on any text. Depth is checked while parsing, so a deep input is refused before a tree
-// is built.
+// The whole text must be one JSON value, with only whitespace around it: a NUL byte anywhere, or
+// anything after the value, is refused. Never throws on any text. Depth is checked while parsing, so a deep
+// input is refused before a tree is built.
 [[nodiscard]] JsonParsed ParseBounded(std::string_view text, const JsonLimits& limits = {});
 
 // The whole file, or an error ("cannot open the file", "larger than the bound of N bytes"). Reads at

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
@@ -49,6 +51,17 @@ const std::set<std::string> objectKeys = {"id",       "name",     "tag",   "laye
                                           "position", "rotation", "scale", "components", "children"};
 
 bool IsIncludeEntry(const Json& entry) { return entry.is_object() && entry.contains("include"); }
+
+// An object's own settings (position, layer ...) report their key the way component fields do.
+template <class Read>
+void ReadObjectField(std::string_view key, Read read) {
+  try {
+    read();
+  } catch (const FieldError& e) {
+    const std::string_view message = e.what();
+    throw FieldError(std::string(key) + (message.starts_with("[") ? "" : ": ") + std::string(message));
+  }
+}
 
 std::vector<ObjectSource> Place(SceneData& data, const Json& entry, const std::string& file,
                                 const SceneLimits& limits, int depth, std::vector<std::string>& stack);
@@ -341,18 +354,19 @@ SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, Sc
         object->layer_ = index;
       } else {
         int layer = 0;
-        Codec<int>::Read(layer, *it, noRefs);
+        ReadObjectField("layer", [&] { Codec<int>::Read(layer, *it, noRefs); });
         if (layer < 0 || layer >= Layers::Count) throw FieldError("layer out of range");
         object->layer_ = layer;
       }
     }
-    if (auto it = entry.find("active"); it != entry.end()) Codec<bool>::Read(object->active_, *it, noRefs);
+    if (auto it = entry.find("active"); it != entry.end())
+      ReadObjectField("active", [&] { Codec<bool>::Read(object->active_, *it, noRefs); });
     if (auto it = entry.find("position"); it != entry.end())
-      Codec<glm::vec3>::Read(object->localPosition_, *it, noRefs);
+      ReadObjectField("position", [&] { Codec<glm::vec3>::Read(object->localPosition_, *it, noRefs); });
     if (auto it = entry.find("rotation"); it != entry.end())
-      Codec<glm::quat>::Read(object->localRotation_, *it, noRefs);
+      ReadObjectField("rotation", [&] { Codec<glm::quat>::Read(object->localRotation_, *it, noRefs); });
     if (auto it = entry.find("scale"); it != entry.end())
-      Codec<glm::vec3>::Read(object->localScale_, *it, noRefs);
+      ReadObjectField("scale", [&] { Codec<glm::vec3>::Read(object->localScale_, *it, noRefs); });
   } catch (const FieldError& e) {
     throw SceneFileError(where + ": " + e.what());
   }

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/component_registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/host/desktop_host.h"
 #include "platform/scene/json_reader.h"
-#include "platform/core/log.h"
 
 namespace cm {
 namespace {
@@ -118,6 +120,56 @@ TEST(DesktopHost, WaitingAnswersAreBounded) {
   EXPECT_EQ(rig.host->pendingAnswers(), DesktopHost::maxPendingAnswers);
   EXPECT_EQ(log.count("dropped"), 5);
   EXPECT_EQ(rig.step(1.0).size(), DesktopHost::maxPendingAnswers);
+}
+
+// Stands for a receiver and for gameplay a stand-in config must not be able to reach.
+class Answered : public Component {
+ public:
+  static void Describe(TypeBuilder<Answered>& t) {
+    t.operation("callMsg", &Answered::callMsg).operation("Quit", &Answered::quit);
+  }
+  void callMsg(const std::string& payload) { ran.push_back(object().name() + ".callMsg:" + payload); }
+  void quit() { ran.push_back(object().name() + ".Quit"); }
+  static inline std::vector<std::string> ran;
+};
+
+TEST(DesktopHost, AnswersReachOnlyTheRegisteredReceiverAndItsInboundOperations) {
+  ComponentRegistry::Global().add<Answered>("Answered");
+  struct Case {
+    const char* config;
+    std::vector<std::string> ran;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"({"receiver":"Receiver","answers":[{"on":"ADShowQuit","send":"callMsg","payload":"ok"}]})",
+       {"Receiver.callMsg:ok"},
+       ""},
+      {R"({"receiver":"Receiver","answers":[{"on":"ADShowQuit","send":"Quit"}]})",
+       {},
+       R"(object "Receiver" method "Quit" dropped: not an operation the receiver takes from the host)"},
+      {R"({"receiver":"MenuManager","answers":[{"on":"ADShowQuit","send":"Quit"}]})",
+       {},
+       R"(object "MenuManager" method "Quit" dropped: the host may address only its receiver)"},
+      {R"({"receiver":"MenuManager","answers":[{"on":"ADShowQuit","send":"callMsg","payload":"ok"}]})",
+       {},
+       R"(object "MenuManager" method "callMsg" dropped)"},
+  };
+  for (const auto& c : cases) {
+    Engine engine;
+    auto& receiver = engine.createObject("Receiver").addComponent<Answered>();
+    engine.createObject("MenuManager").addComponent<Answered>();
+    engine.host().setReceiver(&receiver, {"callMsg"});
+    engine.host().install(std::make_unique<DesktopHost>(DesktopHost::FromJson(c.config)));
+    Answered::ran.clear();
+    LogCapture log;
+    engine.host().call("ADShowQuit", "");
+    engine.frame(0.02f);
+    EXPECT_EQ(Answered::ran, c.ran) << c.config;
+    if (*c.logged)
+      EXPECT_TRUE(log.contains(c.logged)) << c.config;
+    else
+      EXPECT_EQ(log.count("dropped"), 0) << c.config;
+  }
 }
 
 TEST(DesktopHost, BadConfigIsRefusedNamingTheKeyAtFault) {

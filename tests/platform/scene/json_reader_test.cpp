@@ -74,6 +74,37 @@ TEST(ParseBounded, RefusesMalformedTextWithAReason) {
   }
 }
 
+TEST(ParseBounded, TheWholeTextMustBeOneValueWithNothingAfterIt) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string reason;  // part of the error
+  };
+  const Case cases[] = {
+      {"{\"code\": 200}\0garbage"s, "NUL byte at offset 13"},
+      {"{\"code\": 200}\0"s, "NUL byte at offset 13"},
+      {"\0{\"code\": 200}"s, "NUL byte at offset 0"},
+      {"[1, 2]  \0  "s, "NUL byte at offset 8"},
+      {"true\0false"s, "NUL byte at offset 4"},
+      {"{\"code\": 200} x", "text after the JSON value, at offset 14"},
+      {"{\"code\": 200}{\"code\": 500}", "text after the JSON value, at offset 13"},
+      {"[1]]", "text after the JSON value, at offset 3"},
+      {"0 1", "text after the JSON value, at offset 2"},
+      {"null,", "text after the JSON value, at offset 4"},
+  };
+  for (const auto& c : cases) {
+    JsonParsed parsed;
+    EXPECT_NO_THROW(parsed = ParseBounded(c.text));
+    EXPECT_FALSE(parsed) << c.reason;
+    EXPECT_NE(parsed.error.find(c.reason), std::string::npos)
+        << "wanted \"" << c.reason << "\", got: " << parsed.error;
+  }
+  // Whitespace around the value, and an escaped NUL inside a string, are still one value.
+  auto spaced = ParseBounded(" \t\r\n{\"s\": \"a\\u0000b\"} \n");
+  ASSERT_TRUE(spaced) << spaced.error;
+  EXPECT_EQ((*spaced.value)["s"].get<std::string>(), "a\0b"s);
+}
+
 TEST(ParseBounded, AcceptsValidUtf8AndScalars) {
   for (const std::string text :
        {"\"\xe6\x8e\xa5\xe6\x94\xb6\"", "0", "true", "null", " {\"k\":[1,2.5,\"v\"]} "}) {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
 
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
@@ -122,6 +124,59 @@ TEST_F(SceneLoaderTest, BadDataNamesFileObjectAndFieldAndLoadsNothing) {
     }
     EXPECT_TRUE(engine.allObjects().empty()) << c.text;
   }
+}
+
+TEST_F(SceneLoaderTest, NumbersTheirFieldCannotHoldAreErrorsNamingFileObjectAndField) {
+  struct Case {
+    const char* object;  // one object entry
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"name":"A","components":[{"type":"Holder","speed":1e300}]})",
+       "big.json: object \"A\": Holder.speed: number 1e+300 is out of range for a float"},
+      {R"({"name":"A","components":[{"type":"Holder","speed":-1e39}]})",
+       "Holder.speed: number -1e+39 is out"},
+      {R"({"name":"A","components":[{"type":"Holder","speed":3.5e38}]})",
+       "Holder.speed: number 3.5e+38 is out"},
+      {R"({"name":"A","components":[{"type":"Holder","route":[{"at":[0,1e300,0]}]}]})",
+       "object \"A\": Holder.route[0]: .at[1]: number 1e+300 is out of range for a float"},
+      {R"({"name":"A","components":[{"type":"Holder","route":[{"wait":-1e300}]}]})",
+       "Holder.route[0]: .wait: number -1e+300 is out"},
+      {R"({"name":"A","position":[1e300,0,0]})", "big.json: object \"A\": position[0]: number 1e+300 is out"},
+      {R"({"name":"A","position":[0,0,-1e300]})", "object \"A\": position[2]: number -1e+300 is out"},
+      {R"({"name":"A","rotation":[0,1e39,0]})", "object \"A\": rotation[1]: number 1e+39 is out"},
+      {R"({"name":"A","scale":[1,1,1e300]})", "object \"A\": scale[2]: number 1e+300 is out"},
+      {R"({"name":"A","components":[{"type":"Holder","count":2147483648}]})",
+       "object \"A\": Holder.count: integer 2147483648 is out of range for an int"},
+      {R"({"name":"A","components":[{"type":"Holder","count":-2147483649}]})",
+       "Holder.count: integer -2147483649 is out of range for an int"},
+      {R"({"name":"A","components":[{"type":"Holder","count":18446744073709551615}]})",
+       "Holder.count: integer 18446744073709551615 is out"},
+      {R"({"name":"A","components":[{"type":"Holder","count":1e300}]})",
+       "Holder.count: number 1e+300 is out of range for an int"},
+      {R"({"name":"A","components":[{"type":"Holder","count":3e9}]})",
+       "Holder.count: number 3000000000 is out"},
+      {R"({"name":"A","layer":4294967296})", "object \"A\": layer: integer 4294967296 is out"},
+  };
+  for (const auto& c : cases) {
+    try {
+      SceneSystem::Of(engine).loadAdditiveText(std::string(R"({"objects":[)") + c.object + "]}", "big.json");
+      ADD_FAILURE() << "accepted: " << c.object;
+    } catch (const SceneFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(engine.allObjects().empty()) << c.object;
+  }
+  // The edges of each range still load.
+  SceneSystem::Of(engine).loadAdditiveText(R"({"objects":[{"name":"Edge","position":[3.4e38,-3.4e38,0],
+    "components":[{"type":"Holder","count":-2147483648,"speed":-3.4e38}]},
+    {"name":"Whole","components":[{"type":"Holder","count":-2147483648.0}]}]})",
+                                           "edge.json");
+  auto* edge = engine.find("Edge");
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->getComponent<Holder>()->count, std::numeric_limits<int>::min());
+  EXPECT_FLOAT_EQ(edge->getComponent<Holder>()->speed, -3.4e38f);
+  EXPECT_EQ(engine.find("Whole")->getComponent<Holder>()->count, std::numeric_limits<int>::min());
 }
 
 TEST_F(SceneLoaderTest, DeepNestingIsRefusedWithoutCrashing) {
