@@ -244,14 +244,15 @@ void VehicleController::applyControls(const DriveInput& input, float dt) {
 
   if (automaticGear) {
     if (throttle > deadZone) {
-      if (state.currentGear == 0 && forward < standingSpeed) changeGear(1);
+      // Drive and reverse change only near standstill; until then the pedal brakes.
+      if (state.currentGear == 0 && std::abs(forward) < standingSpeed) changeGear(1);
       if (state.currentGear >= 1) {
         drive = throttle;
       } else {
         brake = std::max(brake, throttle);
       }
     } else if (throttle < -deadZone) {
-      if (state.currentGear >= 1 && forward < standingSpeed) changeGear(0);
+      if (state.currentGear >= 1 && std::abs(forward) < standingSpeed) changeGear(0);
       if (state.currentGear == 0) {
         drive = -throttle;
       } else {

@@ -26,8 +26,8 @@ struct VehicleWheel {
   static void DescribeRecord(FieldList<VehicleWheel>& f);
 };
 
-// One frame's controls. Throttle below zero brakes while rolling forward, and with the automatic box
-// reverses once the vehicle stands.
+// One frame's controls. Throttle against the way the vehicle rolls brakes; with the automatic box it
+// changes between drive and reverse once the vehicle nearly stands.
 struct DriveInput {
   float throttle = 0.0f;  // -1 .. 1
   float steer = 0.0f;     // -1 (left) .. 1 (right)

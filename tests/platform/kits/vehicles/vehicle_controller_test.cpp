@@ -2,6 +2,7 @@
 // manual box and a switched-off controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -98,6 +99,31 @@ TEST_F(VehicleControllerTest, PullingBackFromStandstillEngagesReverse) {
   EXPECT_EQ(state->currentGear, 0);
   EXPECT_LT(position().z, -3.0f);
   EXPECT_GT(state->speed, 1.0f);  // speed reads as a magnitude
+}
+
+TEST_F(VehicleControllerTest, ForwardWhileReversingFastBrakesToAStandBeforeFirstGear) {
+  drive(-1.0f);
+  frames(200);
+  ASSERT_EQ(state->currentGear, 0);
+  ASSERT_GT(state->speed, 30.0f);
+  drive(1.0f);
+  frames(2);  // the controls reach the wheels a frame late
+  float slowest = state->speed;
+  int framesInReverse = 0;
+  for (int i = 0; i < 300 && state->currentGear == 0; ++i) {
+    frames(1);
+    // Still in reverse the pedal only brakes: the car never gathers speed backwards.
+    if (state->currentGear == 0) {
+      EXPECT_LE(state->speed, slowest + 0.5f);
+      slowest = std::min(slowest, state->speed);
+      ++framesInReverse;
+    }
+  }
+  EXPECT_GT(framesInReverse, 10);
+  ASSERT_EQ(state->currentGear, 1);
+  EXPECT_LT(slowest, 6.0f);  // km/h: first gear only once nearly stopped
+  frames(100);
+  EXPECT_GT(controller->forwardSpeed(), 3.0f);
 }
 
 TEST_F(VehicleControllerTest, ManualBoxStepsThroughReverseNeutralAndForwardGears) {
