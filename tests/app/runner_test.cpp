@@ -94,6 +94,13 @@ TEST_F(RunnerTest, BundledDriveGetsIntoAParkedCarDrivesAStreetAndGetsOut) {
   EXPECT_EQ(readJson("state.json")["scene"], "Level3");
 }
 
+TEST_F(RunnerTest, BundledCityEdgeStopsACarAndThePlayerAtTheEndOfAStreet) {
+  const auto edge =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/city_edge.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + edge);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",
