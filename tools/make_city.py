@@ -99,14 +99,16 @@ def car(name, position, yaw, prefix="", npc=False, route=None, waypoint=0):
 
 def bike(name, position, yaw, prefix=""):
   p = (prefix + "_") if prefix else ""
-  # Two close pairs of wheels keep the bike upright on the ray-cast vehicle.
+  # Two close pairs of wheels carry the bike on the ray-cast vehicle; so narrow a track cannot hold it up
+  # by itself, so the stabiliser does, standing and under full throttle alike.
   wheels = [{"connection": [x, -0.3, z], "radius": 0.35, "suspensionRestLength": 0.25, "steered": z > 0,
              "driven": z < 0} for z in (0.75, -0.75) for x in (0.22, -0.22)]
   return {"name": name, "position": list(position), "rotation": [0, yaw, 0],
           "components": [{"type": "Rigidbody", "mass": 260, "angularDrag": 0.5},
                          {"type": "BoxCollider", "size": [0.6, 0.8, 2.0]},
                          {"type": "DriveState"},
-                         {"type": "VehicleController", "wheels": wheels, "engineTorque": 70, "maxSteerAngle": 28},
+                         {"type": "VehicleController", "wheels": wheels, "engineTorque": 70, "maxSteerAngle": 28,
+                          "uprightStiffness": 80, "uprightDamping": 12},
                          {"type": "BikeComponents", "handleTrigger": p + "handle", "sitPoint": p + "seat",
                           "driverRagd": "driverRagdoll",
                           "cameraViewSetting": {"cameraViews": [], "distance": 4, "height": 1.5, "Angle": 12}}],

@@ -1,8 +1,9 @@
-// The shipped city's vehicles as a player meets them: streets whose ends hold a car instead of dropping
-// it off the world.
+// The shipped city's vehicles as a player meets them: parked bikes that stay up, a bike at full throttle,
+// and streets whose ends hold a car instead of dropping it off the world.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -38,6 +39,50 @@ class CityVehiclesTest : public ::testing::Test {
 
   TestWorld world{{.game = true}};
 };
+
+TEST_F(CityVehiclesTest, ParkedVehiclesStandStillOnTheirWheels) {
+  const char* names[] = {"ParkedBike1", "ParkedBike2", "ParkedCar1",
+                         "ParkedCar2",  "ParkedCar3",  "ParkedCar4"};
+  glm::vec3 before[std::size(names)];
+  float lowest[std::size(names)];
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    before[i] = vehicle(names[i]).position();
+    lowest[i] = 1.0f;
+  }
+  for (int frame = 0; frame < 20 * 60; frame += 10) {
+    world.frames(10);
+    for (std::size_t i = 0; i < std::size(names); ++i)
+      lowest[i] = std::min(lowest[i], uprightness(vehicle(names[i])));
+  }
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_GT(lowest[i], 0.99f);
+    EXPECT_LT(glm::length(vehicle(names[i]).position() - before[i]), 0.05f);
+  }
+}
+
+TEST_F(CityVehiclesTest, BikeAtFullThrottleReachesStreetSpeedAndTurnsWithoutFlipping) {
+  SceneObject& bike = vehicle("ParkedBike2");  // faces along the street z = 0, toward x = 100
+  DriveState& state = floorIt(bike);
+  float lowest = 1.0f;
+  float fastest = 0.0f;
+  for (int i = 0; i < 4 * 60; ++i) {
+    world.frames(1);
+    lowest = std::min(lowest, uprightness(bike));
+    fastest = std::max(fastest, state.speed);
+  }
+  EXPECT_GT(lowest, 0.98f);   // no wheelie, let alone a flip
+  EXPECT_GT(fastest, 60.0f);  // km/h, as a car on the same street
+  // Full lock at that speed, still on its wheels.
+  world->input().setAxis("Steer", 1.0f);
+  for (int i = 0; i < 2 * 60; ++i) {
+    world.frames(1);
+    lowest = std::min(lowest, uprightness(bike));
+  }
+  EXPECT_GT(lowest, 0.8f);
+  EXPECT_GT(bike.position().y, 0.3f);
+  EXPECT_LT(bike.position().z, 0.0f);  // turned right
+}
 
 TEST_F(CityVehiclesTest, EveryStreetEndIsWalledOff) {
   const PhysicsWorld& physics = PhysicsSystem::Of(world.engine()).world();

@@ -53,6 +53,8 @@ void VehicleController::Describe(TypeBuilder<VehicleController>& t) {
       .field("maxSteerAngle", &VehicleController::maxSteerAngle)
       .field("steerSpeed", &VehicleController::steerSpeed)
       .field("airDrag", &VehicleController::airDrag)
+      .field("uprightStiffness", &VehicleController::uprightStiffness)
+      .field("uprightDamping", &VehicleController::uprightDamping)
       .operation("ShiftUp", &VehicleController::ShiftUp)
       .operation("ShiftDown", &VehicleController::ShiftDown);
 }
@@ -134,6 +136,8 @@ bool VehicleController::ensureVehicle() {
   desc.suspensionCompression = suspensionDamping * 2.0f;
   desc.frictionSlip = frictionSlip;
   desc.rollInfluence = rollInfluence;
+  desc.uprightStiffness = uprightStiffness;
+  desc.uprightDamping = uprightDamping;
   try {
     vehicle_ = world.addVehicle(chassis->id(), desc);
   } catch (const std::invalid_argument&) {
