@@ -101,6 +101,13 @@ TEST_F(RunnerTest, BundledCityEdgeStopsACarAndThePlayerAtTheEndOfAStreet) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledReverseBrakesToAStandBeforeFirstGear) {
+  const auto reverse =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/reverse.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + reverse);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",
