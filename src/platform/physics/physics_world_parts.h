@@ -89,10 +89,13 @@ struct PhysicsWorld::VehicleSlot final : btActionInterface {
     btVector3 axis = up.cross(worldUp);
     const btScalar sine = axis.length();
     const btScalar tilt = btAtan2(sine, up.dot(worldUp));
+    // Upright, or lying exactly on its roof, there is no axis to turn about: only the damping acts.
     axis = sine > 1e-6f ? axis / sine : btVector3(0.0f, 0.0f, 0.0f);
     btVector3 spin = body.getAngularVelocity();
     const btVector3 tiltRate = spin - worldUp * spin.dot(worldUp);
-    spin += (axis * (tilt * uprightStiffness) - tiltRate * uprightDamping) * dt;
+    // Capped so that strong damping on a long step stops the tilting instead of reversing it.
+    const btScalar damping = btMin(btScalar(1), uprightDamping * dt);
+    spin += axis * (tilt * uprightStiffness * dt) - tiltRate * damping;
     body.setAngularVelocity(spin * body.getAngularFactor());
   }
   void debugDraw(btIDebugDraw*) override {}
