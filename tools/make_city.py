@@ -1,5 +1,6 @@
 # Writes scenes/city.json, the city every mission scene includes: ground, streets between blocks of
-# buildings, parked cars and motorbikes, traffic routes, the driving HUD and the player's start point.
+# buildings, walls where the streets end, parked cars and motorbikes, traffic routes, the driving HUD and
+# the player's start point.
 # This script is the source: change it and rerun it, never the JSON; tests/build/generated_scenes_test.cpp
 # fails when the committed file differs from what this writes. The mission front end
 # (scenes/mission_front_end.json) puts the player at START.
@@ -12,6 +13,7 @@ BLOCKS = [-150, -50, 50, 150]        # block centres between them; blocks are 80
 LANE = 4                             # lane centre from the street's centre line (right-hand traffic)
 CURB = 7.5                           # parked vehicles, from the centre line
 RIDE = 1.0                           # height of a vehicle's origin above the road
+HALF = 210                           # the streets end this far from the centre, every way
 START = [4, 0, -50]                  # the player's start point, on the street x = 0
 GENERATED_BY = "tools/make_city.py: edit the script and rerun it, not this file"
 
@@ -97,14 +99,16 @@ def car(name, position, yaw, prefix="", npc=False, route=None, waypoint=0):
 
 def bike(name, position, yaw, prefix=""):
   p = (prefix + "_") if prefix else ""
-  # Two close pairs of wheels keep the bike upright on the ray-cast vehicle.
+  # Two close pairs of wheels carry the bike on the ray-cast vehicle; so narrow a track cannot hold it up
+  # by itself, so the stabiliser does, standing and under full throttle alike.
   wheels = [{"connection": [x, -0.3, z], "radius": 0.35, "suspensionRestLength": 0.25, "steered": z > 0,
              "driven": z < 0} for z in (0.75, -0.75) for x in (0.22, -0.22)]
   return {"name": name, "position": list(position), "rotation": [0, yaw, 0],
           "components": [{"type": "Rigidbody", "mass": 260, "angularDrag": 0.5},
                          {"type": "BoxCollider", "size": [0.6, 0.8, 2.0]},
                          {"type": "DriveState"},
-                         {"type": "VehicleController", "wheels": wheels, "engineTorque": 70, "maxSteerAngle": 28},
+                         {"type": "VehicleController", "wheels": wheels, "engineTorque": 70, "maxSteerAngle": 28,
+                          "uprightStiffness": 80, "uprightDamping": 12},
                          {"type": "BikeComponents", "handleTrigger": p + "handle", "sitPoint": p + "seat",
                           "driverRagd": "driverRagdoll",
                           "cameraViewSetting": {"cameraViews": [], "distance": 4, "height": 1.5, "Angle": 12}}],
@@ -129,11 +133,24 @@ def buildings():
   return out
 
 
+def edge():
+  # Invisible walls along the end of every street: past them is no ground, only a fall.
+  walls = []
+  thick, high = 2, 30
+  reach = HALF + thick / 2
+  for name, pos, size in (("North", [0, high / 2, reach], [2 * HALF + 2 * thick, high, thick]),
+                          ("South", [0, high / 2, -reach], [2 * HALF + 2 * thick, high, thick]),
+                          ("East", [reach, high / 2, 0], [thick, high, 2 * HALF]),
+                          ("West", [-reach, high / 2, 0], [thick, high, 2 * HALF])):
+    walls.append({"name": name + "Wall", "position": pos, "components": [{"type": "BoxCollider", "size": size}]})
+  return {"name": "CityEdge", "children": walls}
+
+
 def streets():
   # The ground is the streets themselves, one flat strip each way per street, as one triangle mesh: wheel
   # rays against a mesh are exact, where long thin boxes give slightly tilted normals.
   vertices, triangles = [], []
-  half = 210
+  half = HALF
   for s in STREETS:
     for x0, x1, z0, z1 in ((-half, half, s - 10, s + 10), (s - 10, s + 10, -half, half)):
       base = len(vertices)
@@ -153,6 +170,7 @@ def city():
     {"name": "City", "components": [{"type": "WalkableSurface"}], "children": [
       streets(),
       {"name": "Buildings", "children": buildings()}]},
+    edge(),
     {"name": "PlayerStart", "position": START},
     {"name": "Routes", "children": [
       {"id": name, "name": name, "components": [{"type": "TrafficRoute", "points": points}]}

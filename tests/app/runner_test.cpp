@@ -96,6 +96,20 @@ TEST_F(RunnerTest, BundledDriveGetsIntoAParkedCarDrivesAStreetAndGetsOut) {
   EXPECT_EQ(readJson("state.json")["scene"], "Level3");
 }
 
+TEST_F(RunnerTest, BundledCityEdgeStopsACarAndThePlayerAtTheEndOfAStreet) {
+  const auto edge =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/city_edge.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + edge);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(RunnerTest, BundledReverseBrakesToAStandBeforeFirstGear) {
+  const auto reverse =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/reverse.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + reverse);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",

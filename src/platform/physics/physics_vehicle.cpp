@@ -1,6 +1,7 @@
 // Ray-cast vehicles in the physics world: slots with generational ids like colliders, our own wheel rays.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,8 @@ VehicleId PhysicsWorld::addVehicle(ColliderId chassisId, const VehicleDesc& desc
     fresh->drivenCount += wheel.driven ? 1 : 0;
   }
   fresh->vehicle->resetSuspension();
+  fresh->uprightStiffness = Finite(desc.uprightStiffness) ? std::max(0.0f, desc.uprightStiffness) : 0.0f;
+  fresh->uprightDamping = Finite(desc.uprightDamping) ? std::max(0.0f, desc.uprightDamping) : 0.0f;
 
   const VehicleId id = vehicles_.insert(std::move(fresh));
   bullet_->world.addAction(vehicles_.at(id.slot()).get());

@@ -135,6 +135,11 @@ struct VehicleDesc {
   float maxSuspensionTravel = 0.5f;    // units
   float frictionSlip = 3.0f;           // tyre grip: a wheel's force tops out at this × its load
   float rollInfluence = 0.1f;          // 0 .. 1: how much cornering forces roll the chassis
+  // Stabiliser: turns the chassis back toward upright, as angular acceleration (rad/s² per radian of
+  // roll or pitch), damped by uprightDamping (per second) of the roll and pitch rate. Yaw is left free.
+  // Zero leaves the chassis to its wheels, as for a car; a two-track bike needs it to stand.
+  float uprightStiffness = 0.0f;
+  float uprightDamping = 0.0f;
 };
 
 struct VehicleControls {

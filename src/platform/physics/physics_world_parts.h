@@ -71,12 +71,32 @@ struct PhysicsWorld::VehicleSlot final : btActionInterface {
   bool driven[maxWheels] = {};
   int drivenCount = 0;
   float brakeForce = 0.0f;  // N per wheel
+  float uprightStiffness = 0.0f;
+  float uprightDamping = 0.0f;
 
   void updateAction(btCollisionWorld*, btScalar dt) override {
     if (!chassis || !chassis->inWorld || !chassis->isDynamic()) return;
     // Bullet takes the brake as the most impulse a wheel may take in one step.
     for (int i = 0; i < vehicle->getNumWheels(); ++i) vehicle->setBrake(brakeForce * dt, i);
     vehicle->updateVehicle(dt);
+    if (uprightStiffness > 0.0f || uprightDamping > 0.0f) stabilise(dt);
+  }
+  void stabilise(btScalar dt) {
+    btRigidBody& body = *chassis->body;
+    const btVector3 worldUp(0.0f, 1.0f, 0.0f);
+    const btVector3 up = body.getWorldTransform().getBasis().getColumn(1);
+    // The axis that turns up back onto world up; its length is the sine of the tilt.
+    btVector3 axis = up.cross(worldUp);
+    const btScalar sine = axis.length();
+    const btScalar tilt = btAtan2(sine, up.dot(worldUp));
+    // Upright, or lying exactly on its roof, there is no axis to turn about: only the damping acts.
+    axis = sine > 1e-6f ? axis / sine : btVector3(0.0f, 0.0f, 0.0f);
+    btVector3 spin = body.getAngularVelocity();
+    const btVector3 tiltRate = spin - worldUp * spin.dot(worldUp);
+    // Capped so that strong damping on a long step stops the tilting instead of reversing it.
+    const btScalar damping = btMin(btScalar(1), uprightDamping * dt);
+    spin += axis * (tilt * uprightStiffness * dt) - tiltRate * damping;
+    body.setAngularVelocity(spin * body.getAngularFactor());
   }
   void debugDraw(btIDebugDraw*) override {}
 };

@@ -53,6 +53,8 @@ void VehicleController::Describe(TypeBuilder<VehicleController>& t) {
       .field("maxSteerAngle", &VehicleController::maxSteerAngle)
       .field("steerSpeed", &VehicleController::steerSpeed)
       .field("airDrag", &VehicleController::airDrag)
+      .field("uprightStiffness", &VehicleController::uprightStiffness)
+      .field("uprightDamping", &VehicleController::uprightDamping)
       .operation("ShiftUp", &VehicleController::ShiftUp)
       .operation("ShiftDown", &VehicleController::ShiftDown);
 }
@@ -134,6 +136,8 @@ bool VehicleController::ensureVehicle() {
   desc.suspensionCompression = suspensionDamping * 2.0f;
   desc.frictionSlip = frictionSlip;
   desc.rollInfluence = rollInfluence;
+  desc.uprightStiffness = uprightStiffness;
+  desc.uprightDamping = uprightDamping;
   try {
     vehicle_ = world.addVehicle(chassis->id(), desc);
   } catch (const std::invalid_argument&) {
@@ -244,14 +248,15 @@ void VehicleController::applyControls(const DriveInput& input, float dt) {
 
   if (automaticGear) {
     if (throttle > deadZone) {
-      if (state.currentGear == 0 && forward < standingSpeed) changeGear(1);
+      // Drive and reverse change only near standstill; until then the pedal brakes.
+      if (state.currentGear == 0 && std::abs(forward) < standingSpeed) changeGear(1);
       if (state.currentGear >= 1) {
         drive = throttle;
       } else {
         brake = std::max(brake, throttle);
       }
     } else if (throttle < -deadZone) {
-      if (state.currentGear >= 1 && forward < standingSpeed) changeGear(0);
+      if (state.currentGear >= 1 && std::abs(forward) < standingSpeed) changeGear(0);
       if (state.currentGear == 0) {
         drive = -throttle;
       } else {

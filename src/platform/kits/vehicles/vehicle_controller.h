@@ -26,8 +26,8 @@ struct VehicleWheel {
   static void DescribeRecord(FieldList<VehicleWheel>& f);
 };
 
-// One frame's controls. Throttle below zero brakes while rolling forward, and with the automatic box
-// reverses once the vehicle stands.
+// One frame's controls. Throttle against the way the vehicle rolls brakes; with the automatic box it
+// changes between drive and reverse once the vehicle nearly stands.
 struct DriveInput {
   float throttle = 0.0f;  // -1 .. 1
   float steer = 0.0f;     // -1 (left) .. 1 (right)
@@ -62,6 +62,10 @@ class VehicleController : public Component {
   float maxSteerAngle = 35.0f;     // degrees at the steered wheels
   float steerSpeed = 4.0f;         // full lock per second, roughly
   float airDrag = 0.4f;            // N per (unit/s)²
+  // Keeps the chassis upright against roll and pitch (see VehicleDesc); a bike on two close pairs of
+  // wheels needs it both standing and under full throttle.
+  float uprightStiffness = 0.0f;  // rad/s² per radian of tilt
+  float uprightDamping = 0.0f;    // per second
 
   // What a traffic driver commands; kept until changed. Without a driver and without the player at the
   // wheel the handbrake holds the vehicle.

@@ -2,7 +2,10 @@
 // manual box and a switched-off controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/kits/vehicles/drive_state.h"
@@ -98,6 +101,86 @@ TEST_F(VehicleControllerTest, PullingBackFromStandstillEngagesReverse) {
   EXPECT_EQ(state->currentGear, 0);
   EXPECT_LT(position().z, -3.0f);
   EXPECT_GT(state->speed, 1.0f);  // speed reads as a magnitude
+}
+
+TEST_F(VehicleControllerTest, ForwardWhileReversingFastBrakesToAStandBeforeFirstGear) {
+  drive(-1.0f);
+  frames(200);
+  ASSERT_EQ(state->currentGear, 0);
+  ASSERT_GT(state->speed, 30.0f);
+  drive(1.0f);
+  frames(2);  // the controls reach the wheels a frame late
+  float slowest = state->speed;
+  int framesInReverse = 0;
+  for (int i = 0; i < 300 && state->currentGear == 0; ++i) {
+    frames(1);
+    // Still in reverse the pedal only brakes: the car never gathers speed backwards.
+    if (state->currentGear == 0) {
+      EXPECT_LE(state->speed, slowest + 0.5f);
+      slowest = std::min(slowest, state->speed);
+      ++framesInReverse;
+    }
+  }
+  EXPECT_GT(framesInReverse, 10);
+  ASSERT_EQ(state->currentGear, 1);
+  EXPECT_LT(slowest, 6.0f);  // km/h: first gear only once nearly stopped
+  frames(100);
+  EXPECT_GT(controller->forwardSpeed(), 3.0f);
+}
+
+// Two close pairs of wheels, as the city's motorbikes: too narrow to stand on the springs alone.
+VehicleController& AddNarrowBike(Engine& engine, glm::vec3 at, float uprightStiffness, float rollDegrees) {
+  SceneObject& bike = engine.createObject("Bike");
+  bike.setPosition(at);
+  bike.setRotation(glm::angleAxis(glm::radians(rollDegrees), glm::vec3(0, 0, 1)));
+  bike.addComponent<Rigidbody>().mass = 260.0f;
+  bike.addComponent<BoxCollider>().size = {0.6f, 0.8f, 2.0f};
+  auto& controller = bike.addComponent<VehicleController>();
+  for (float z : {0.75f, -0.75f}) {
+    for (float x : {0.22f, -0.22f}) controller.wheels.push_back({{x, -0.3f, z}, 0.35f, 0.25f, z > 0, z < 0});
+  }
+  controller.engineTorque = 70.0f;
+  controller.uprightStiffness = uprightStiffness;
+  controller.uprightDamping = uprightStiffness > 0.0f ? 12.0f : 0.0f;
+  return controller;
+}
+
+TEST_F(VehicleControllerTest, TheStabiliserHoldsANarrowBikeUprightStandingAndUnderThrottle) {
+  struct Case {
+    float stiffness;
+    float rollDegrees;  // as placed
+    bool standsUp;
+  } cases[] = {{0.0f, 0.0f, false}, {0.0f, 3.0f, false}, {80.0f, 0.0f, true}, {80.0f, 20.0f, true}};
+  float x = 20.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stiffness " << c.stiffness << ", roll " << c.rollDegrees);
+    VehicleController& bike = AddNarrowBike(engine, {x, 0.8f, 0.0f}, c.stiffness, c.rollDegrees);
+    x += 20.0f;
+    frames(10 * 50);
+    const float up = (bike.object().rotation() * glm::vec3(0, 1, 0)).y;
+    EXPECT_EQ(up > 0.99f, c.standsUp) << "up " << up;
+    if (!c.standsUp) continue;
+    // Ridden at full throttle and full lock it still turns, on its wheels.
+    auto* bikeState = bike.object().getComponent<DriveState>();
+    ASSERT_TRUE(bikeState);
+    state->playerDriving = false;
+    bikeState->playerDriving = true;
+    engine.input().setAxis("Throttle", 1.0f);
+    engine.input().setAxis("Steer", 0.5f);
+    const glm::vec3 start = bike.object().position();
+    float lowest = 1.0f;
+    for (int i = 0; i < 3 * 50; ++i) {
+      frames(1);
+      lowest = std::min(lowest, (bike.object().rotation() * glm::vec3(0, 1, 0)).y);
+    }
+    EXPECT_GT(lowest, 0.85f);
+    EXPECT_GT(bike.object().position().x, start.x + 3.0f);
+    EXPECT_GT(bikeState->speed, 30.0f);
+    bikeState->playerDriving = false;
+    engine.input().setAxis("Throttle", 0.0f);
+    engine.input().setAxis("Steer", 0.0f);
+    bike.object().setActive(false);
+  }
 }
 
 TEST_F(VehicleControllerTest, ManualBoxStepsThroughReverseNeutralAndForwardGears) {
