@@ -339,14 +339,18 @@ Attempt TryOpen(const std::string& path) {
   return readOnly.outcome == Outcome::opened ? readOnly : attempt;
 }
 
-// Never deletes: a profile we cannot read may still be worth rescuing by hand.
-std::optional<std::string> MoveAside(const std::string& path) {
+// Never deletes: a profile we cannot read may still be worth rescuing by hand. Sets why when the
+// file could not be moved.
+std::optional<std::string> MoveAside(const std::string& path, std::string& why) {
   std::string base = fmt::format("{}.bad-{}", path, static_cast<long long>(std::time(nullptr)));
   std::string aside = base;
   std::error_code ec;
   for (int n = 1; fs::exists(aside, ec) && n < 100; ++n) aside = fmt::format("{}-{}", base, n);
   fs::rename(path, aside, ec);
-  if (ec) return std::nullopt;
+  if (ec) {
+    why = ec.message();
+    return std::nullopt;
+  }
   // A stale log next to a fresh file would be replayed into it.
   for (const char* suffix : {"-wal", "-shm"}) {
     std::error_code ignored;
@@ -515,9 +519,11 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::Open(const std::string& path) 
     std::string badWhy;
     if (attempt.outcome == Outcome::notProfile) {
       badWhy = attempt.why;
-      auto aside = MoveAside(path);
+      std::string stuck;
+      auto aside = MoveAside(path, stuck);
       if (!aside)
-        return keepInMemory(fmt::format("not a valid profile ({}) and cannot be moved aside", badWhy));
+        return keepInMemory(
+            fmt::format("not a valid profile ({}) and cannot be moved aside: {}", badWhy, stuck));
       movedTo = *aside;
       attempt = TryOpen(path);
     }
