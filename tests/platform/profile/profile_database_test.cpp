@@ -783,8 +783,10 @@ TEST_F(ProfileDatabaseTest, ReadOnlyProfileInReadOnlyFolderIsPlayedFromMemory) {
       EXPECT_TRUE(profile->lastWriteOk());
       EXPECT_EQ(profile->readInt("Cash"), 5);
       profile.reset();
-      fs::permissions(folderPath, fs::perms::owner_all);
-      fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+      // Without throwing, so a file that went missing fails the checks below, not the whole test.
+      std::error_code ec;
+      fs::permissions(folderPath, fs::perms::owner_all, ec);
+      fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, ec);
     }
     EXPECT_TRUE(MovedAside().empty());
     EXPECT_TRUE(ReadFile(path_) == bytes) << "the file changed";
