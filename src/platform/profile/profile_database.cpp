@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -104,15 +105,45 @@ bool SameValue(const ProfileDatabase::Value& a, const ProfileDatabase::Value& b)
   return a == b;
 }
 
-enum class Outcome { opened, notProfile, unwritable, busy };
+// notProfile: the file opens and is not a profile, the only case that moves it aside.
+// cannotOpen: an existing file the game cannot open or read; it may be a good profile, left as is.
+// unwritable: no file was there and none can be made.
+enum class Outcome { opened, notProfile, cannotOpen, unwritable, busy };
 
 struct Attempt {
   Outcome outcome = Outcome::unwritable;
-  sqlite3* db = nullptr;  // set when opened; null for a read-only file whose entries were loaded
-  bool readOnly = false;
+  sqlite3* db = nullptr;  // set when opened
+  bool readOnly = false;  // opened, and nothing can be written to it
   std::string why;
+  int code = SQLITE_OK;  // what SQLite said when it failed
 };
 
+// Only SQLite can tell a file that is not a database from one it could not get at.
+Outcome OutcomeOf(int code, bool existed) {
+  switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return existed ? Outcome::notProfile : Outcome::unwritable;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Outcome::busy;
+    default:
+      return existed ? Outcome::cannotOpen : Outcome::unwritable;
+  }
+}
+
+struct Failure {
+  Outcome outcome;
+  std::string why;
+  int code = SQLITE_ERROR;
+};
+
+// Read at once: any later call on the connection, a rollback included, replaces the message.
+Failure FailureOf(sqlite3* db, bool existed, std::string_view doing = {}) {
+  std::string why = doing.empty() ? sqlite3_errmsg(db) : fmt::format("{}: {}", doing, sqlite3_errmsg(db));
+  int code = sqlite3_extended_errcode(db);
+  return {OutcomeOf(code, existed), std::move(why), code};
+}
 struct Loaded {
   std::vector<ProfileDatabase::Entry> entries;
   std::size_t skipped = 0;
@@ -161,39 +192,43 @@ Loaded LoadEntries(sqlite3* db) {
 }
 
 // Checks that db holds our schema and nothing else, or is empty; creates the schema in an empty
-// writable file. Returns why it is not a profile, or an empty string.
-std::string VetSchema(sqlite3* db, bool readOnly, bool& busy) {
+// writable file. Returns why it cannot be used as a profile, or nothing.
+std::optional<Failure> VetSchema(sqlite3* db, bool readOnly, bool existed) {
+  auto notProfile = [&](std::string why) { return Failure{Outcome::notProfile, std::move(why)}; };
   // The first read of the header is what finds a file that is not a database at all.
   auto appId = QueryInt(db, "PRAGMA application_id");
-  if (!appId) {
-    int code = sqlite3_errcode(db);
-    busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
-    return sqlite3_errmsg(db);
-  }
-  auto version = QueryInt(db, "PRAGMA user_version").value_or(-1);
+  if (!appId) return FailureOf(db, existed);
+  auto version = QueryInt(db, "PRAGMA user_version");
+  if (!version) return FailureOf(db, existed);
   auto objects = Prepare(db, "SELECT type, name, sql FROM sqlite_schema");
+  if (!objects) return FailureOf(db, existed);
   int count = 0;
   bool ours = true;
-  while (objects && sqlite3_step(objects.get()) == SQLITE_ROW) {
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
     ++count;
     ours = ours && ColumnText(objects.get(), 0) == "table" && ColumnText(objects.get(), 1) == "entries" &&
            ColumnText(objects.get(), 2) == createTable;
   }
-  if (count == 0 && *appId == 0 && version == 0) {
-    if (readOnly) return {};
-    bool created = Exec(db, fmt::format("BEGIN; {}; PRAGMA application_id={}; PRAGMA user_version={}; COMMIT",
-                                        createTable, applicationId, schemaVersion));
-    if (!created) {
+  if (rc != SQLITE_DONE) return FailureOf(db, existed);
+  objects.reset();
+  if (count == 0 && *appId == 0 && *version == 0) {
+    if (readOnly) return std::nullopt;
+    if (!Exec(db, fmt::format("BEGIN; {}; PRAGMA application_id={}; PRAGMA user_version={}; COMMIT",
+                              createTable, applicationId, schemaVersion))) {
+      Failure failure = FailureOf(db, existed, "cannot create the table");
       Exec(db, "ROLLBACK");
-      return fmt::format("cannot create the table: {}", sqlite3_errmsg(db));
+      return failure;
     }
-    return {};
+    return std::nullopt;
   }
-  if (*appId != applicationId) return "a different kind of database";
-  if (version != schemaVersion) return fmt::format("unknown version {}", version);
-  if (count != 1 || !ours) return "a different table layout";
-  if (QueryText(db, "PRAGMA quick_check(1)").value_or("") != "ok") return "the file is damaged";
-  return {};
+  if (*appId != applicationId) return notProfile("a different kind of database");
+  if (*version != schemaVersion) return notProfile(fmt::format("unknown version {}", *version));
+  if (count != 1 || !ours) return notProfile("a different table layout");
+  auto check = QueryText(db, "PRAGMA quick_check(1)");
+  if (!check) return FailureOf(db, existed, "cannot check it");
+  if (*check != "ok") return notProfile("the file is damaged");
+  return std::nullopt;
 }
 
 std::uintmax_t SizeOr0(const fs::path& path) {
@@ -202,72 +237,120 @@ std::uintmax_t SizeOr0(const fs::path& path) {
   return ec ? 0 : size;
 }
 
-Attempt TryOpen(const std::string& path) {
-  Attempt attempt;
-  std::error_code ec;
-  bool existed = fs::exists(path, ec);
-  auto failed = [&](std::string why) {
-    attempt.outcome = existed ? Outcome::notProfile : Outcome::unwritable;
-    attempt.why = std::move(why);
-    return attempt;
-  };
-  if (existed && SizeOr0(path) + SizeOr0(path + "-wal") > ProfileDatabase::maxFileBytes)
-    return failed(fmt::format("larger than {} bytes", ProfileDatabase::maxFileBytes));
-
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  auto close = [&db] {
-    sqlite3_close(db);
-    db = nullptr;
-  };
-  if (rc != SQLITE_OK) {
-    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    close();
-    return failed(why);
-  }
-  // A profile from outside may carry triggers or views meant to run code; never run them.
+// A profile from outside may carry triggers or views meant to run code; never run them.
+void Distrust(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+// The file name as a URI path: every byte that could mean something in a URI is escaped.
+std::string UriOf(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += fmt::format("%{:02X}", c);
+    }
+  }
+  return uri;
+}
+
+Attempt OpenWritable(const std::string& path, bool existed) {
+  Attempt attempt;
+  auto failed = [&](Failure failure) {
+    if (attempt.db) sqlite3_close(attempt.db);
+    attempt.db = nullptr;
+    attempt.outcome = failure.outcome;
+    attempt.why = std::move(failure.why);
+    attempt.code = failure.code;
+    return attempt;
+  };
+  int rc = sqlite3_open_v2(path.c_str(), &attempt.db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    if (!attempt.db) return failed({OutcomeOf(rc, existed), sqlite3_errstr(rc), rc});
+    return failed(FailureOf(attempt.db, existed));
+  }
+  sqlite3* db = attempt.db;
+  Distrust(db);
   sqlite3_busy_timeout(db, 500);
   attempt.readOnly = sqlite3_db_readonly(db, "main") == 1;
 
-  bool busy = false;
-  std::string why = VetSchema(db, attempt.readOnly, busy);
-  if (!why.empty()) {
-    close();
-    if (busy) {
-      attempt.outcome = Outcome::busy;
-      attempt.why = why;
-      return attempt;
-    }
-    return failed(why);
-  }
-  if (attempt.readOnly) {
-    attempt.outcome = Outcome::opened;
-    attempt.db = db;
-    return attempt;
-  }
-  // Checkpoints are the engine's call (checkpoint()), so none lands inside a frame's write.
-  auto mode = QueryText(db, "PRAGMA journal_mode=WAL");
-  if (mode.value_or("") != "wal" || !Exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0")) {
-    why = fmt::format("cannot use a write-ahead log: {}", sqlite3_errmsg(db));
-    close();
-    return failed(why);
+  if (auto failure = VetSchema(db, attempt.readOnly, existed)) return failed(std::move(*failure));
+  if (!attempt.readOnly) {
+    // Checkpoints are the engine's call (checkpoint()), so none lands inside a frame's write.
+    auto mode = QueryText(db, "PRAGMA journal_mode=WAL");
+    if (!mode) return failed(FailureOf(db, existed, "cannot use a write-ahead log"));
+    // SQLite answers with the mode it kept when it cannot switch, without an error.
+    if (*mode != "wal")
+      return failed({existed ? Outcome::cannotOpen : Outcome::unwritable,
+                     fmt::format("cannot use a write-ahead log: it stays in {} mode", *mode),
+                     SQLITE_CANTOPEN});
+    if (!Exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0"))
+      return failed(FailureOf(db, existed, "cannot use a write-ahead log"));
   }
   attempt.outcome = Outcome::opened;
-  attempt.db = db;
   return attempt;
 }
 
-// Never deletes: a profile we cannot read may still be worth rescuing by hand.
-std::optional<std::string> MoveAside(const std::string& path) {
+// For a file whose folder has no room for the -wal and -shm a log-mode file needs: first with a
+// log left beside it, then the file alone, read as a snapshot nothing else writes to.
+Attempt OpenReadOnly(const std::string& path) {
+  Attempt attempt;
+  for (const char* how : {"?mode=ro", "?immutable=1"}) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2((UriOf(path) + how).c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+      Distrust(db);
+      auto failure = VetSchema(db, true, true);
+      if (!failure) {
+        attempt.outcome = Outcome::opened;
+        attempt.db = db;
+        attempt.readOnly = true;
+        return attempt;
+      }
+      attempt.outcome = failure->outcome;
+      attempt.why = std::move(failure->why);
+    } else {
+      attempt.outcome = OutcomeOf(rc, true);
+      attempt.why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+    sqlite3_close(db);
+  }
+  return attempt;
+}
+
+Attempt TryOpen(const std::string& path) {
+  std::error_code ec;
+  bool existed = fs::exists(path, ec);
+  if (existed && SizeOr0(path) + SizeOr0(path + "-wal") > ProfileDatabase::maxFileBytes)
+    return {Outcome::notProfile, nullptr, false,
+            fmt::format("larger than {} bytes", ProfileDatabase::maxFileBytes)};
+  Attempt attempt = OpenWritable(path, existed);
+  // Only a file or folder that refuses writing is worth a read-only look; a full disk or a failing
+  // one is reported as it is.
+  const int refused = attempt.code & 0xff;
+  if (attempt.outcome != Outcome::cannotOpen ||
+      (refused != SQLITE_CANTOPEN && refused != SQLITE_READONLY && refused != SQLITE_PERM))
+    return attempt;
+  Attempt readOnly = OpenReadOnly(path);
+  return readOnly.outcome == Outcome::opened ? readOnly : attempt;
+}
+
+// Never deletes: a profile we cannot read may still be worth rescuing by hand. Sets why when the
+// file could not be moved.
+std::optional<std::string> MoveAside(const std::string& path, std::string& why) {
   std::string base = fmt::format("{}.bad-{}", path, static_cast<long long>(std::time(nullptr)));
   std::string aside = base;
   std::error_code ec;
   for (int n = 1; fs::exists(aside, ec) && n < 100; ++n) aside = fmt::format("{}-{}", base, n);
   fs::rename(path, aside, ec);
-  if (ec) return std::nullopt;
+  if (ec) {
+    why = ec.message();
+    return std::nullopt;
+  }
   // A stale log next to a fresh file would be replayed into it.
   for (const char* suffix : {"-wal", "-shm"}) {
     std::error_code ignored;
@@ -422,20 +505,30 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::Open(const std::string& path) 
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (ec) return keepInMemory(ec.message());
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return keepInMemory("not a regular file");
+    auto leftAsItIs = [&](std::string_view why) {
+      Log::Write(
+          fmt::format("profile: cannot open {} ({}); the file is left as it is and this session's profile "
+                      "stays in memory",
+                      path, why));
+      return std::move(profile);
+    };
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return leftAsItIs("not a regular file");
 
     Attempt attempt = TryOpen(path);
     std::string movedTo;
     std::string badWhy;
     if (attempt.outcome == Outcome::notProfile) {
       badWhy = attempt.why;
-      auto aside = MoveAside(path);
+      std::string stuck;
+      auto aside = MoveAside(path, stuck);
       if (!aside)
-        return keepInMemory(fmt::format("not a valid profile ({}) and cannot be moved aside", badWhy));
+        return keepInMemory(
+            fmt::format("not a valid profile ({}) and cannot be moved aside: {}", badWhy, stuck));
       movedTo = *aside;
       attempt = TryOpen(path);
     }
     if (attempt.outcome == Outcome::busy) return keepInMemory(fmt::format("in use: {}", attempt.why));
+    if (attempt.outcome == Outcome::cannotOpen) return leftAsItIs(attempt.why);
     if (attempt.outcome != Outcome::opened) return keepInMemory(attempt.why);
 
     Loaded loaded = LoadEntries(attempt.db);
@@ -447,13 +540,16 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::Open(const std::string& path) 
         loaded.skipped ? fmt::format(", skipped {} unreadable entries", loaded.skipped) : "";
     if (attempt.readOnly) {
       sqlite3_close(attempt.db);
-      return keepInMemory(
-          fmt::format("read-only file, loaded {} entries{}", profile->values_.size(), skipped));
+      Log::Write(fmt::format(
+          "profile: {} is read-only; loaded {} entries{}, and this session's progress will not be kept", path,
+          profile->values_.size(), skipped));
+      return profile;
     }
-    if (!profile->attach(attempt.db, path)) {
+    std::string unprepared = profile->attach(attempt.db, path);
+    if (!unprepared.empty()) {
       profile->values_.clear();
       profile->contentBytes_ = 0;
-      return keepInMemory("cannot prepare its statements");
+      return keepInMemory(fmt::format("cannot prepare its statements: {}", unprepared));
     }
     if (!movedTo.empty()) {
       Log::Write(
@@ -469,19 +565,25 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::Open(const std::string& path) 
   }
 }
 
-bool ProfileDatabase::attach(sqlite3* db, const std::string& path) {
+std::string ProfileDatabase::attach(sqlite3* db, const std::string& path) {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* clearAll = nullptr;
-  sqlite3_prepare_v3(db,
-                     "INSERT INTO entries(key, kind, value) VALUES(?1, ?2, ?3) "
-                     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                     -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-  sqlite3_prepare_v3(db, "DELETE FROM entries", -1, SQLITE_PREPARE_PERSISTENT, &clearAll, nullptr);
-  if (!upsert || !clearAll) {
+  std::string failure;
+  auto prepare = [&](const char* sql, sqlite3_stmt** statement) {
+    if (failure.empty() &&
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK)
+      failure = sqlite3_errmsg(db);
+  };
+  prepare(
+      "INSERT INTO entries(key, kind, value) VALUES(?1, ?2, ?3) "
+      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+      &upsert);
+  prepare("DELETE FROM entries", &clearAll);
+  if (!failure.empty()) {
     sqlite3_finalize(upsert);
     sqlite3_finalize(clearAll);
     sqlite3_close(db);
-    return false;
+    return failure;
   }
   db_ = db;
   upsert_ = upsert;
@@ -495,11 +597,16 @@ bool ProfileDatabase::attach(sqlite3* db, const std::string& path) {
     Log::Write(
         fmt::format("profile: cannot fold the log of {} in the background; writes will fold it past {} pages",
                     path, walMaxPages));
-  return true;
+  return {};
 }
 
 ProfileDatabase::~ProfileDatabase() {
   if (!db_) return;
+  if (unsavedClear_ || !unsaved_.empty()) {
+    std::string failure = catchUp();
+    if (!failure.empty())
+      Log::Write(fmt::format("profile: closing {} with changes that could not be saved: {}", path_, failure));
+  }
   checkpointer_.reset();
   checkpoint();
   sqlite3_finalize(upsert_);
@@ -580,6 +687,18 @@ void ProfileDatabase::store(std::string_view key, Value value) {
 
 std::string ProfileDatabase::persist(std::string_view key, const Value& value) {
   if (!db_) return {};
+  std::string failure = catchUp();
+  if (failure.empty()) failure = upsert(key, value);
+  if (!failure.empty()) {
+    unsaved_.emplace(key);
+    return failure;
+  }
+  // Only without the worker (it could not start): a stalled frame beats a log without bound.
+  if (!checkpointer_ && walPages_ >= walMaxPages) checkpoint();
+  return {};
+}
+
+std::string ProfileDatabase::upsert(std::string_view key, const Value& value) {
   // Only when the disk stalls folds for good while writes pour in: waiting beats a log so long
   // that the next start would take the file for a foreign one (maxFileBytes).
   if (checkpointer_ && walPages_ >= walCeilingPages) checkpointer_->waitForFold(walPages_);
@@ -597,20 +716,43 @@ std::string ProfileDatabase::persist(std::string_view key, const Value& value) {
     sqlite3_bind_text(upsert_, 3, text.data(), static_cast<int>(text.size()), nullptr);
   }
   int rc = sqlite3_step(upsert_);
+  // Read before the reset, which is a call on the same connection.
+  std::string failure = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
-  if (rc != SQLITE_DONE) return sqlite3_errstr(rc);
-  // Only without the worker (it could not start): a stalled frame beats a log without bound.
-  if (!checkpointer_ && walPages_ >= walMaxPages) checkpoint();
+  return failure;
+}
+
+std::string ProfileDatabase::stepClear() {
+  int rc = sqlite3_step(clearAll_);
+  std::string failure = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  sqlite3_reset(clearAll_);
+  return failure;
+}
+
+std::string ProfileDatabase::catchUp() {
+  if (unsavedClear_) {
+    if (std::string failure = stepClear(); !failure.empty()) return failure;
+    unsavedClear_ = false;
+    for (const auto& entry : values_) unsaved_.insert(entry.first);
+  }
+  while (!unsaved_.empty()) {
+    auto key = unsaved_.begin();
+    auto found = values_.find(*key);
+    if (found != values_.end())
+      if (std::string failure = upsert(found->first, found->second); !failure.empty()) return failure;
+    unsaved_.erase(key);
+  }
   return {};
 }
 
 std::string ProfileDatabase::persistClear() {
   if (!db_) return {};
-  int rc = sqlite3_step(clearAll_);
-  sqlite3_reset(clearAll_);
-  if (rc != SQLITE_DONE) return sqlite3_errstr(rc);
-  return {};
+  // Whatever was left unsaved is gone from memory too.
+  unsaved_.clear();
+  std::string failure = stepClear();
+  unsavedClear_ = !failure.empty();
+  return failure;
 }
 
 void ProfileDatabase::clear() {

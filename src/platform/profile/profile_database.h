@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -49,10 +50,11 @@ class ProfileDatabase {
     friend bool operator==(const Entry&, const Entry&) = default;
   };
 
-  // Opens the profile at path, creating its folders and the file when missing. A file that cannot
-  // be opened or is not a valid profile is renamed aside (path + ".bad-<time>", with its -wal and
-  // -shm) and an empty profile starts in its place; each outcome is one log line. When no file can
-  // be written at all the result is memory-only. Never throws, never returns null.
+  // Opens the profile at path, creating its folders and the file when missing. A file that opens
+  // and is not a valid profile is renamed aside (path + ".bad-<time>", with its -wal and -shm) and
+  // an empty profile starts in its place. A file that cannot be opened or read is left as it is, and
+  // a read-only one is loaded; either way the result is memory-only, as when no file can be written
+  // at all. Each outcome is one log line. Never throws, never returns null.
   [[nodiscard]] static std::unique_ptr<ProfileDatabase> Open(const std::string& path) noexcept;
   // A profile that lives only as long as the object.
   [[nodiscard]] static std::unique_ptr<ProfileDatabase> InMemory();
@@ -74,7 +76,8 @@ class ProfileDatabase {
   void clear();
 
   // False when the last write or clear was refused, or did not reach the file of a persistent
-  // profile; an unsaved value is still what reads return for the rest of the session.
+  // profile; an unsaved value is still what reads return for the rest of the session, and goes to
+  // the file with the next write that reaches it (or on closing).
   [[nodiscard]] bool lastWriteOk() const noexcept { return lastWriteOk_; }
   // False for a memory-only profile.
   [[nodiscard]] bool persistent() const noexcept { return db_ != nullptr; }
@@ -100,13 +103,19 @@ class ProfileDatabase {
 
   ProfileDatabase();
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
-  // Takes over an open, validated connection; false (and nothing kept) when it cannot be prepared.
-  bool attach(sqlite3* db, const std::string& path);
+  // Takes over an open, validated connection; returns why it cannot be prepared (and closes it),
+  // or an empty string.
+  std::string attach(sqlite3* db, const std::string& path);
 
   void store(std::string_view key, Value value);
   // Each returns why the change did not reach the file, or an empty string.
   [[nodiscard]] std::string persist(std::string_view key, const Value& value);
   [[nodiscard]] std::string persistClear();
+  [[nodiscard]] std::string upsert(std::string_view key, const Value& value);
+  [[nodiscard]] std::string stepClear();
+  // Writes what earlier failures left only in memory, so a disk that was full for a while does not
+  // leave the file behind for good.
+  [[nodiscard]] std::string catchUp();
   void finishWrite(std::string_view key, const std::string& failure);
 
   sqlite3* db_ = nullptr;
@@ -114,6 +123,8 @@ class ProfileDatabase {
   sqlite3_stmt* clearAll_ = nullptr;
   std::string path_;
   Map values_;
+  std::unordered_set<std::string, KeyHash, std::equal_to<>> unsaved_;  // keys whose last change failed
+  bool unsavedClear_ = false;  // a clear() that failed, to be redone before anything else
   std::size_t contentBytes_ = 0;
   bool lastWriteOk_ = true;
   bool failing_ = false;  // a failure was logged; the next ones stay quiet until a write succeeds

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <random>
@@ -150,6 +151,131 @@ const sqlite3_io_methods DatabaseFileWatch::methods = {
     [](sqlite3_file* f, sqlite3_int64 at, void* page) {
       return Real(f)->pMethods->xUnfetch(Real(f), at, page);
     },
+};
+
+// Makes the files under one folder misbehave the way a real disk or folder can, which a test
+// running as root cannot get from permission bits: the main file cannot be opened, every read
+// fails, every write finds the disk full, or the folder is read-only (nothing new can be created
+// in it, files open read-only and there is no shared memory for a write-ahead log).
+class FaultyFolder {
+ public:
+  enum class Fault { none, cannotOpen, readsFail, diskFull, readOnly };
+
+  explicit FaultyFolder(const fs::path& folder) : folder_(folder.string()) {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "cm-faulty-folder";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.xOpen = &Open;
+    vfs_.pNext = nullptr;
+    active_ = this;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~FaultyFolder() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+    active_ = nullptr;
+  }
+  FaultyFolder(const FaultyFolder&) = delete;
+  FaultyFolder& operator=(const FaultyFolder&) = delete;
+
+  void set(Fault fault) { fault_ = fault; }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    bool inFolder;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real(); }
+  static bool Faulty(sqlite3_file* file, Fault fault) {
+    return reinterpret_cast<File*>(file)->inFolder && active_.load()->fault_ == fault;
+  }
+
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    FaultyFolder* self = active_;
+    auto* ours = reinterpret_cast<File*>(file);
+    ours->base.pMethods = nullptr;
+    ours->real()->pMethods = nullptr;
+    ours->inFolder = name && std::string_view(name).starts_with(self->folder_);
+    const Fault fault = ours->inFolder ? self->fault_.load() : Fault::none;
+    if (fault == Fault::cannotOpen && (flags & SQLITE_OPEN_MAIN_DB)) return SQLITE_CANTOPEN;
+    if (fault == Fault::readOnly) {
+      std::error_code ec;
+      if (!fs::exists(name, ec)) return SQLITE_CANTOPEN;
+      flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    }
+    int rc = self->real_->xOpen(self->real_, name, ours->real(), flags, outFlags);
+    if (ours->real()->pMethods) ours->base.pMethods = fault == Fault::readOnly ? &withoutShm : &methods;
+    return rc;
+  }
+  static const sqlite3_io_methods methods;
+  static const sqlite3_io_methods withoutShm;
+
+  std::string folder_;
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+  std::atomic<Fault> fault_{Fault::none};
+  static inline std::atomic<FaultyFolder*> active_{nullptr};
+};
+
+const sqlite3_io_methods FaultyFolder::methods = {
+    3,
+    [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+    [](sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
+      if (Faulty(f, Fault::readsFail)) return SQLITE_IOERR_READ;
+      return Real(f)->pMethods->xRead(Real(f), out, n, at);
+    },
+    [](sqlite3_file* f, const void* in, int n, sqlite3_int64 at) {
+      if (Faulty(f, Fault::diskFull)) return SQLITE_FULL;
+      return Real(f)->pMethods->xWrite(Real(f), in, n, at);
+    },
+    [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
+    [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
+    [](sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); },
+    [](sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); },
+    [](sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+    [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+    [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+      return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) {
+      return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+    },
+    [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+    [](sqlite3_file* f, int deleteFlag) { return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag); },
+    [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+      return Real(f)->pMethods->xFetch(Real(f), at, n, out);
+    },
+    [](sqlite3_file* f, sqlite3_int64 at, void* page) {
+      return Real(f)->pMethods->xUnfetch(Real(f), at, page);
+    },
+};
+
+// Version 1 methods have no shared memory, as for a file whose -shm cannot be created.
+const sqlite3_io_methods FaultyFolder::withoutShm = {
+    1,
+    methods.xClose,
+    methods.xRead,
+    methods.xWrite,
+    methods.xTruncate,
+    methods.xSync,
+    methods.xFileSize,
+    methods.xLock,
+    methods.xUnlock,
+    methods.xCheckReservedLock,
+    methods.xFileControl,
+    methods.xSectorSize,
+    methods.xDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 class ProfileDatabaseTest : public testing::Test {
@@ -542,6 +668,199 @@ TEST_F(ProfileDatabaseTest, TotalContentIsBounded) {
   EXPECT_TRUE(profile->lastWriteOk());
   profile->writeString("another", big);
   EXPECT_TRUE(profile->lastWriteOk());
+}
+
+std::string AllLines(const LogCapture& log) {
+  std::string all;
+  for (const auto& line : log.lines()) all += line + "\n";
+  return all;
+}
+
+void WriteProfile(const std::string& path) {
+  auto profile = ProfileDatabase::Open(path);
+  ASSERT_TRUE(profile->persistent());
+  profile->writeInt("Cash", 700);
+  profile->writeString("Name", "Ann");
+}
+
+// Permission bits stop everyone but root.
+bool RunningAsRoot() { return geteuid() == 0; }
+
+struct UnopenableFile {
+  const char* name;
+  FaultyFolder::Fault fault;
+  void (*make)(const fs::path& path);  // breaks the profile at path; null keeps it as written
+  void (*undo)(const fs::path& path);
+  bool needsPermissions;  // the row means nothing as root
+};
+
+const UnopenableFile unopenableFiles[] = {
+    {"the file cannot be opened", FaultyFolder::Fault::cannotOpen, nullptr, nullptr, false},
+    {"every read fails", FaultyFolder::Fault::readsFail, nullptr, nullptr, false},
+    {"no permission to read it", FaultyFolder::Fault::none,
+     [](const fs::path& p) { fs::permissions(p, fs::perms::none); },
+     [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); }, true},
+    {"a folder where the file should be", FaultyFolder::Fault::none,
+     [](const fs::path& p) {
+       fs::rename(p, p.string() + ".kept");
+       fs::create_directory(p);
+     },
+     [](const fs::path& p) {
+       EXPECT_TRUE(fs::is_directory(p)) << "the folder was moved away";
+       fs::remove_all(p);
+       fs::rename(p.string() + ".kept", p);
+     },
+     false},
+};
+
+// A valid profile the game cannot open is not damaged: renaming it aside would make the player's
+// progress look lost for good.
+TEST_F(ProfileDatabaseTest, ProfileThatCannotBeOpenedIsLeftAsItIs) {
+  for (const auto& row : unopenableFiles) {
+    SCOPED_TRACE(row.name);
+    if (row.needsPermissions && RunningAsRoot()) {
+      std::cout << "[ skipped row ] " << row.name << ": root opens any file\n";
+      continue;
+    }
+    fs::remove_all(fs::path(path_).parent_path());
+    WriteProfile(path_);
+    const std::string bytes = ReadFile(path_);
+    if (row.make) row.make(path_);
+    {
+      FaultyFolder folder(dir_);
+      folder.set(row.fault);
+      LogCapture log;
+      auto profile = ProfileDatabase::Open(path_);
+      EXPECT_FALSE(profile->persistent());
+      EXPECT_TRUE(MovedAside().empty()) << AllLines(log);
+      ASSERT_EQ(log.lines().size(), 1u) << AllLines(log);
+      EXPECT_TRUE(log.contains("cannot open")) << AllLines(log);
+      EXPECT_TRUE(log.contains("left as it is")) << AllLines(log);
+      EXPECT_TRUE(log.contains("stays in memory")) << AllLines(log);
+      profile->writeInt("Cash", 5);
+      EXPECT_TRUE(profile->lastWriteOk());
+      EXPECT_EQ(profile->readInt("Cash"), 5);
+    }
+    if (row.undo) row.undo(path_);
+    EXPECT_TRUE(ReadFile(path_) == bytes) << "the file changed";
+    EXPECT_EQ(ProfileDatabase::Open(path_)->readInt("Cash"), 700);
+  }
+}
+
+// A profile on a read-only medium or in a folder the player may not write to has no room for a
+// write-ahead log, which reading a log-mode file normally needs beside it.
+TEST_F(ProfileDatabaseTest, ReadOnlyProfileInReadOnlyFolderIsPlayedFromMemory) {
+  struct ReadOnlyPlace {
+    const char* name;
+    bool injected;  // by the faulty folder, or else by permission bits
+  };
+  for (const ReadOnlyPlace& place : {ReadOnlyPlace{"a read-only folder", true},
+                                     ReadOnlyPlace{"permission bits on file and folder", false}}) {
+    SCOPED_TRACE(place.name);
+    if (!place.injected && RunningAsRoot()) {
+      std::cout << "[ skipped row ] " << place.name << ": root writes anywhere\n";
+      continue;
+    }
+    fs::remove_all(fs::path(path_).parent_path());
+    WriteProfile(path_);
+    const fs::path folderPath = fs::path(path_).parent_path();
+    const std::string bytes = ReadFile(path_);
+    {
+      FaultyFolder folder(dir_);
+      if (place.injected) {
+        folder.set(FaultyFolder::Fault::readOnly);
+      } else {
+        fs::permissions(path_, fs::perms::owner_read);
+        fs::permissions(folderPath, fs::perms::owner_read | fs::perms::owner_exec);
+      }
+      LogCapture log;
+      auto profile = ProfileDatabase::Open(path_);
+      EXPECT_FALSE(profile->persistent());
+      EXPECT_EQ(profile->readInt("Cash"), 700) << AllLines(log);
+      EXPECT_EQ(profile->readString("Name"), "Ann");
+      EXPECT_EQ(log.lines().size(), 1u) << AllLines(log);
+      EXPECT_TRUE(log.contains("read-only")) << AllLines(log);
+      EXPECT_TRUE(log.contains("progress will not be kept")) << AllLines(log);
+      profile->writeInt("Cash", 5);
+      EXPECT_TRUE(profile->lastWriteOk());
+      EXPECT_EQ(profile->readInt("Cash"), 5);
+      profile.reset();
+      // Without throwing, so a file that went missing fails the checks below, not the whole test.
+      std::error_code ec;
+      fs::permissions(folderPath, fs::perms::owner_all, ec);
+      fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, ec);
+    }
+    EXPECT_TRUE(MovedAside().empty());
+    EXPECT_TRUE(ReadFile(path_) == bytes) << "the file changed";
+    EXPECT_EQ(ProfileDatabase::Open(path_)->readInt("Cash"), 700);
+  }
+}
+
+// A full disk once logged "not an error": the message was read after a rollback had reset it.
+TEST_F(ProfileDatabaseTest, FullDiskIsReportedAsSuchAndKeepsTheFile) {
+  constexpr std::string_view full = "database or disk is full";
+  {
+    SCOPED_TRACE("creating a new profile");
+    FaultyFolder folder(dir_);
+    folder.set(FaultyFolder::Fault::diskFull);
+    LogCapture log;
+    auto profile = ProfileDatabase::Open(path_);
+    EXPECT_FALSE(profile->persistent());
+    EXPECT_TRUE(log.contains(full)) << AllLines(log);
+    EXPECT_FALSE(log.contains("not an error")) << AllLines(log);
+  }
+  {
+    SCOPED_TRACE("an empty file left by an earlier full disk");
+    fs::remove_all(fs::path(path_).parent_path());
+    fs::create_directories(fs::path(path_).parent_path());
+    WriteFile(path_, "");
+    FaultyFolder folder(dir_);
+    folder.set(FaultyFolder::Fault::diskFull);
+    LogCapture log;
+    auto profile = ProfileDatabase::Open(path_);
+    EXPECT_FALSE(profile->persistent());
+    EXPECT_TRUE(log.contains(full)) << AllLines(log);
+    EXPECT_TRUE(MovedAside().empty()) << AllLines(log);
+  }
+  {
+    SCOPED_TRACE("writing to an open profile");
+    fs::remove_all(fs::path(path_).parent_path());
+    WriteProfile(path_);
+    FaultyFolder folder(dir_);
+    auto profile = ProfileDatabase::Open(path_);
+    ASSERT_TRUE(profile->persistent());
+    folder.set(FaultyFolder::Fault::diskFull);
+    LogCapture log;
+    profile->writeInt("Cash", 5);
+    EXPECT_FALSE(profile->lastWriteOk());
+    profile->writeString("Name", "Bo");
+    EXPECT_FALSE(profile->lastWriteOk());
+    EXPECT_EQ(profile->readInt("Cash"), 5);
+    EXPECT_EQ(log.count("could not save"), 1) << AllLines(log);
+    EXPECT_TRUE(log.contains(full)) << AllLines(log);
+    EXPECT_FALSE(log.contains("not an error")) << AllLines(log);
+    folder.set(FaultyFolder::Fault::none);
+    profile->writeInt("Level", 2);
+    EXPECT_TRUE(profile->lastWriteOk());
+    profile.reset();
+    EXPECT_EQ(ProfileDatabase::Open(path_)->entries(),
+              (std::vector<ProfileDatabase::Entry>{{"Cash", 5}, {"Level", 2}, {"Name", "Bo"}}))
+        << "the writes that found the disk full went with the next one";
+  }
+  {
+    SCOPED_TRACE("clearing, then closing");
+    FaultyFolder folder(dir_);
+    auto profile = ProfileDatabase::Open(path_);
+    folder.set(FaultyFolder::Fault::diskFull);
+    profile->clear();
+    EXPECT_FALSE(profile->lastWriteOk());
+    profile->writeInt("Level", 3);
+    EXPECT_FALSE(profile->lastWriteOk());
+    folder.set(FaultyFolder::Fault::none);
+    profile.reset();
+    EXPECT_EQ(ProfileDatabase::Open(path_)->entries(), (std::vector<ProfileDatabase::Entry>{{"Level", 3}}))
+        << "closing wrote what the full disk had refused, the clear first";
+  }
 }
 
 }  // namespace
