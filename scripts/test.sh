@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests, and runs the whole suite twice:
 # once in a normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer, with warnings as
-# errors. Then it makes the plain Release build a user would make, where warnings stay warnings.
+# errors. Then a clang build of everything (warnings as errors there too) gives each fuzz target a short run
+# on its seeds and replays its fixed crashes, and last comes the plain Release build a user would make,
+# where warnings stay warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +20,33 @@ run_suite() {
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCM_SANITIZE=ON
+
+# clang 14 with libFuzzer: the tests and benchmarks are only compiled here, the fuzz targets also run.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCM_BUILD_FUZZERS=ON -DCM_BUILD_TESTS=ON -DCM_BUILD_BENCHMARKS=ON -DCM_WERROR=ON
+cmake --build build-fuzz -j "$jobs"
+for target in json_reader scene_loader scenario host_messages profile; do
+  fuzzer="build-fuzz/fuzz/fuzz_$target"
+  regressions=(fuzz/"$target"/regressions/*)
+  if [ -e "${regressions[0]}" ]; then
+    echo "fuzz_$target: replaying ${#regressions[@]} fixed crash(es)"
+    "$fuzzer" "${regressions[@]}"
+  fi
+  echo "fuzz_$target: smoke run"
+  mkdir -p "build-fuzz/corpus/$target"
+  log="build-fuzz/corpus/$target.log"
+  status=0
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$fuzzer" -max_total_time=10 -timeout=20 -dict="$(ls fuzz/"$target"/*.dict)" \
+    -artifact_prefix="build-fuzz/corpus/$target-" "build-fuzz/corpus/$target" "fuzz/$target/seeds" >"$log" 2>&1 ||
+    status=$?
+  grep -E "^#[0-9]+ +DONE|^Done [0-9]+ runs" "$log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 80 "$log"
+    echo "fuzz_$target found a crash (exit $status); the input is beside build-fuzz/corpus/$target"
+    exit 1
+  fi
+done
 
 # g++ 12 at -O3 reports false positives that must not stop a user's build of any target.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
