@@ -25,6 +25,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCM_BUILD_FUZZERS=ON -DCM_BUILD_TESTS=ON -DCM_BUILD_BENCHMARKS=ON -DCM_WERROR=ON
 cmake --build build-fuzz -j "$jobs"
+# A fixed seed and run count keep the smoke runs the same from one test run to the next (about ten
+# seconds each here); scripts/fuzz.sh is for the long runs.
+declare -A smoke_runs=([json_reader]=50000 [scene_loader]=3000 [scenario]=20000 [host_messages]=20000 [profile]=600)
 for target in json_reader scene_loader scenario host_messages profile; do
   fuzzer="build-fuzz/fuzz/fuzz_$target"
   regressions=(fuzz/"$target"/regressions/*)
@@ -32,18 +35,16 @@ for target in json_reader scene_loader scenario host_messages profile; do
     echo "fuzz_$target: replaying ${#regressions[@]} fixed crash(es)"
     "$fuzzer" "${regressions[@]}"
   fi
-  echo "fuzz_$target: smoke run"
-  mkdir -p "build-fuzz/corpus/$target"
-  log="build-fuzz/corpus/$target.log"
+  work="build-fuzz/smoke/$target"
+  rm -rf "$work" && mkdir -p "$work"
   status=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$fuzzer" -max_total_time=10 -timeout=20 -dict="$(ls fuzz/"$target"/*.dict)" \
-    -artifact_prefix="build-fuzz/corpus/$target-" "build-fuzz/corpus/$target" "fuzz/$target/seeds" >"$log" 2>&1 ||
-    status=$?
-  grep -E "^#[0-9]+ +DONE|^Done [0-9]+ runs" "$log" || true
+    "$fuzzer" -seed=1 -runs="${smoke_runs[$target]}" -timeout=20 -dict="$(ls fuzz/"$target"/*.dict)" \
+    -artifact_prefix="$work/" "$work" "fuzz/$target/seeds" >"$work.log" 2>&1 || status=$?
+  echo "fuzz_$target: $(grep -E "^Done [0-9]+ runs" "$work.log" || echo "no summary")"
   if [ "$status" -ne 0 ]; then
-    tail -n 80 "$log"
-    echo "fuzz_$target found a crash (exit $status); the input is beside build-fuzz/corpus/$target"
+    tail -n 80 "$work.log"
+    echo "fuzz_$target found a crash (exit $status); the input is in $work/"
     exit 1
   fi
 done

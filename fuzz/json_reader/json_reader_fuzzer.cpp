@@ -1,6 +1,7 @@
 // Fuzzes the bounded JSON reader: any text is refused or read, never thrown on, and kept within its bounds.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -19,9 +20,13 @@ int DepthOf(const nlohmann::json& value, int limit) {
   return deepest + 1;
 }
 
-void Check(bool condition) {
-  if (!condition) std::abort();
+// Names the property that broke, so a crash report says more than "abort".
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
 }
+#define CHECK(condition) Check((condition), #condition)
 
 }  // namespace
 
@@ -31,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cm::JsonLimits limits{.maxBytes = 1u << 16, .maxDepth = 8};
   const cm::JsonParsed parsed = cm::ParseBounded(text, limits);
   if (!parsed) {
-    Check(!parsed.error.empty());
+    CHECK(!parsed.error.empty());
     return 0;
   }
   const nlohmann::json& value = *parsed.value;
-  Check(size <= limits.maxBytes);
-  Check(DepthOf(value, limits.maxDepth + 1) <= limits.maxDepth);
+  CHECK(size <= limits.maxBytes);
+  CHECK(DepthOf(value, limits.maxDepth + 1) <= limits.maxDepth);
 
   // Member access on whatever came back, with names the input itself carries.
   if (value.is_object()) {
@@ -47,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)cm::MemberObject(value, key);
       (void)cm::MemberArray(value, key);
       const auto number = cm::MemberInt(value, key);
-      if (number.present()) Check(member.is_number_integer());
+      if (number.present()) CHECK(member.is_number_integer());
     }
   }
 
   // What is written must read back, and write again to the same text.
   const std::string dumped = cm::DumpJson(value);
   const cm::JsonParsed again = cm::ParseBounded(dumped, {.maxBytes = std::size_t{1} << 20, .maxDepth = 64});
-  Check(static_cast<bool>(again));
-  Check(cm::DumpJson(*again.value) == dumped);
+  CHECK(static_cast<bool>(again));
+  CHECK(cm::DumpJson(*again.value) == dumped);
   return 0;
 }
