@@ -35,7 +35,9 @@ run_one() {
   local status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$dir/fuzz/fuzz_$name" "${args[@]}" "$dir/corpus/$name" "fuzz/$name/seeds" >"$log" 2>&1 || status=$?
-  grep -E "^(stat::|#[0-9]+ +DONE|INFO: fuzzed for|==[0-9]+==ERROR|SUMMARY)" "$log" || true
+  # The single-process summary, or the last status line of a -fork run.
+  grep -E "^(stat::number|stat::average|#[0-9]+ +DONE|Done [0-9]+ runs|==[0-9]+==ERROR|SUMMARY)" "$log" || true
+  grep -E "^#[0-9]+: cov" "$log" | tail -n 1 || true
   ls "$dir/artifacts/$name" | grep -v '\.log$' || true
   return "$status"
 }
