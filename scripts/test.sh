@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests, and runs the whole suite twice:
 # once in a normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer, with warnings as
-# errors. Then a clang build of everything (warnings as errors there too) gives each fuzz target a short run
-# on its seeds and replays its fixed crashes, and last comes the plain Release build a user would make,
+# errors. Then a clang build (warnings as errors there too) gives each fuzz target a short run on its
+# seeds and replays its fixed crashes, and last comes the plain Release build a user would make,
 # where warnings stay warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,9 +21,10 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCM_SANITIZE=ON
 
-# clang 14 with libFuzzer: the tests and benchmarks are only compiled here, the fuzz targets also run.
+# clang 14 with libFuzzer, warnings as errors: the game and the fuzz targets (instrumented test programs
+# would take gigabytes of disk for runs the two suites above already make).
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCM_BUILD_FUZZERS=ON -DCM_BUILD_TESTS=ON -DCM_BUILD_BENCHMARKS=ON -DCM_WERROR=ON
+  -DCM_BUILD_FUZZERS=ON -DCM_BUILD_TESTS=OFF -DCM_BUILD_BENCHMARKS=OFF -DCM_WERROR=ON
 cmake --build build-fuzz -j "$jobs"
 # A fixed seed and run count keep the smoke runs the same from one test run to the next (about ten
 # seconds each here); scripts/fuzz.sh is for the long runs.
