@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format python3
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libfmt-dev libbullet-dev librecast-dev libre2-dev
+  clang libclang-rt-dev  # the clang build and the fuzz targets (libFuzzer and the sanitizer runtimes)
 )
 
 missing=()

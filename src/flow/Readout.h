@@ -12,7 +12,7 @@ template <class Widget>
 class Readout : public Component {
  public:
   void start() override {
-    widget_ = object().getComponent<Widget>();
+    widget_ = object().template getComponent<Widget>();
     refresh();
   }
 

@@ -201,8 +201,11 @@ void SceneObject::attach(std::unique_ptr<Component> component, std::type_index t
 }
 
 Component* SceneObject::componentOfType(std::type_index type) const {
-  for (auto& c : components_)
-    if (!c->destroyed_ && std::type_index(typeid(*c)) == type) return c.get();
+  for (auto& c : components_) {
+    if (c->destroyed_) continue;
+    const Component& component = *c;
+    if (std::type_index(typeid(component)) == type) return c.get();
+  }
   return nullptr;
 }
 
