@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -116,6 +117,9 @@ struct Attempt {
   bool readOnly = false;  // opened, and nothing can be written to it
   std::string why;
   int code = SQLITE_OK;  // what SQLite said when it failed
+  // Opened for writing, yet SQLite will not write it although the file and its folder would take
+  // writes: its header names a file format this build cannot write.
+  bool formatRefusesWrites = false;
 };
 
 // Only SQLite can tell a file that is not a database from one it could not get at.
@@ -256,6 +260,14 @@ std::string UriOf(const std::string& path) {
   return uri;
 }
 
+// The file and its folder take writes as far as the system is concerned (a read-only file, folder or
+// file system does not).
+bool WritableOnDisk(const std::string& path) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+}
+
 Attempt OpenWritable(const std::string& path, bool existed) {
   Attempt attempt;
   auto failed = [&](Failure failure) {
@@ -276,6 +288,7 @@ Attempt OpenWritable(const std::string& path, bool existed) {
   Distrust(db);
   sqlite3_busy_timeout(db, 500);
   attempt.readOnly = sqlite3_db_readonly(db, "main") == 1;
+  attempt.formatRefusesWrites = attempt.readOnly && WritableOnDisk(path);
 
   if (auto failure = VetSchema(db, attempt.readOnly, existed)) return failed(std::move(*failure));
   if (!attempt.readOnly) {
@@ -289,6 +302,18 @@ Attempt OpenWritable(const std::string& path, bool existed) {
                      SQLITE_CANTOPEN});
     if (!Exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0"))
       return failed(FailureOf(db, existed, "cannot use a write-ahead log"));
+    // Some headers make SQLite refuse writes only when the first page is written, so write it once
+    // (the version it already holds) and roll that back.
+    auto version = QueryText(db, "PRAGMA user_version");
+    const std::string probe = "BEGIN IMMEDIATE; PRAGMA user_version=" + version.value_or("0") + ";";
+    const bool refused = sqlite3_exec(db, probe.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK;
+    const int why = sqlite3_extended_errcode(db) & 0xff;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (refused) {
+      if (why != SQLITE_READONLY) return failed(FailureOf(db, existed, "cannot write to it"));
+      attempt.readOnly = true;
+      attempt.formatRefusesWrites = WritableOnDisk(path);
+    }
   }
   attempt.outcome = Outcome::opened;
   return attempt;
@@ -540,6 +565,34 @@ std::unique_ptr<ProfileDatabase> ProfileDatabase::Open(const std::string& path) 
         loaded.skipped ? fmt::format(", skipped {} unreadable entries", loaded.skipped) : "";
     if (attempt.readOnly) {
       sqlite3_close(attempt.db);
+      if (attempt.formatRefusesWrites) {
+        // SQLite refuses to write a file its folder lets us write (its header names a file format this
+        // build cannot write): keep the file aside and carry what it holds into a new one, rather than
+        // lose every session's progress from now on.
+        std::string stuck;
+        if (auto aside = MoveAside(path, stuck)) {
+          Attempt fresh = TryOpen(path);
+          if (fresh.outcome == Outcome::opened && fresh.readOnly) sqlite3_close(fresh.db);
+          std::string refused = fresh.outcome != Outcome::opened ? fresh.why
+                                : fresh.readOnly                 ? std::string("read-only")
+                                                                 : profile->attach(fresh.db, path);
+          if (refused.empty()) {
+            std::string failure;
+            for (const auto& [key, value] : profile->values_)
+              if (failure.empty()) failure = profile->persist(key, value);
+            Log::Write(fmt::format(
+                "profile: {} could be read but not written; moved it to {} and carried its {} entries into a "
+                "new one{}",
+                path, *aside, profile->values_.size(),
+                failure.empty() ? "" : " (not all saved yet: " + failure + ")"));
+            return profile;
+          }
+          return keepInMemory(
+              fmt::format("could be read but not written, was moved to {}, and a new file cannot "
+                          "be made: {}",
+                          *aside, refused));
+        }
+      }
       Log::Write(fmt::format(
           "profile: {} is read-only; loaded {} entries{}, and this session's progress will not be kept", path,
           profile->values_.size(), skipped));

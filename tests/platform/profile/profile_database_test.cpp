@@ -796,6 +796,35 @@ TEST_F(ProfileDatabaseTest, ReadOnlyProfileInReadOnlyFolderIsPlayedFromMemory) {
   }
 }
 
+// A file whose header names a format SQLite will not write (found by fuzzing: one byte, the write
+// version, changed) once opened and then refused every write, so no session's progress was kept.
+TEST_F(ProfileDatabaseTest, ProfileThatReadsButWillNotBeWrittenIsCarriedIntoANewFile) {
+  {
+    auto profile = ProfileDatabase::Open(path_);
+    profile->writeInt("Cash", 700);
+    profile->writeString("Name", "Ann");
+  }
+  std::string bytes = ReadFile(path_);
+  ASSERT_GT(bytes.size(), 18u);
+  bytes[18] = '\x12';
+  WriteFile(path_, bytes);
+  {
+    LogCapture log;
+    auto profile = ProfileDatabase::Open(path_);
+    EXPECT_TRUE(profile->persistent()) << AllLines(log);
+    EXPECT_TRUE(log.contains("carried its 2 entries into a new one")) << AllLines(log);
+    EXPECT_EQ(profile->readInt("Cash"), 700);
+    profile->writeInt("Cash", 900);
+    EXPECT_TRUE(profile->lastWriteOk());
+  }
+  auto aside = MovedAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(ReadFile(aside[0]) == bytes) << "the old file was changed, not kept";
+  auto reopened = ProfileDatabase::Open(path_);
+  EXPECT_EQ(reopened->readInt("Cash"), 900);
+  EXPECT_EQ(reopened->readString("Name"), "Ann");
+}
+
 // A full disk once logged "not an error": the message was read after a rollback had reset it.
 TEST_F(ProfileDatabaseTest, FullDiskIsReportedAsSuchAndKeepsTheFile) {
   constexpr std::string_view full = "database or disk is full";
