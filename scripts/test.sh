@@ -34,7 +34,7 @@ for target in json_reader scene_loader scenario host_messages profile; do
   regressions=(fuzz/"$target"/regressions/*)
   if [ -e "${regressions[0]}" ]; then
     echo "fuzz_$target: replaying ${#regressions[@]} fixed crash(es)"
-    "$fuzzer" "${regressions[@]}"
+    CM_FUZZ_PROFILE_STRICT=1 "$fuzzer" "${regressions[@]}"
   fi
   work="build-fuzz/smoke/$target"
   rm -rf "$work" && mkdir -p "$work"

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     db->writeString("fuzz.text", "seven");
     CHECK(db->readInt("fuzz.int") == 7);
     CHECK(db->readString("fuzz.text") == "seven");
-    // A file that opens but refuses every write (fuzz/profile/crashes) is still open; with
+    // A file that opens but refuses every write (fuzz/profile/regressions) is still open; with
     // CM_FUZZ_PROFILE_STRICT set it fails the run, otherwise only the reopen check is skipped.
     persistent = db->persistent();
     saved = db->lastWriteOk();
