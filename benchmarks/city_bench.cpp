@@ -16,9 +16,9 @@
 #include "platform/core/engine.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
-#include "platform/scene/scene_system.h"
 #include "platform/physics/physics_system.h"
 #include "platform/profile/profile_database.h"
+#include "platform/scene/scene_system.h"
 #include "platform/setup/engine_components.h"
 #include "support/alloc_counter.h"
 
@@ -139,22 +139,13 @@ void CityFrame(benchmark::State& state, Half half) {
 
 void BM_CityFrame(benchmark::State& state) { CityFrame(state, Half::Frame); }
 void BM_CityFloor(benchmark::State& state) { CityFrame(state, Half::Floor); }
-BENCHMARK(BM_CityFrame)
-    ->Arg(12)
-    ->Arg(40)
-    ->Arg(96)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("max", Max);
-BENCHMARK(BM_CityFloor)
-    ->Arg(12)
-    ->Arg(40)
-    ->Arg(96)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(kRepetitions)
-    ->ComputeStatistics("max", Max);
+// The frame and its floor run at the same sizes with the same statistics, so their rows pair up.
+void CitySizes(benchmark::internal::Benchmark* b) {
+  b->Arg(12)->Arg(40)->Arg(96)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+  b->ComputeStatistics("max", Max);
+}
+BENCHMARK(BM_CityFrame)->Apply(CitySizes);
+BENCHMARK(BM_CityFloor)->Apply(CitySizes);
 
 // Heap allocations of whole steady frames (the engine's frame, Bullet's and Detour's allocators
 // included): the menu, and Level3 with 40 traffic cars.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "platform/scene/json_reader.h"
 
 namespace {
@@ -19,14 +20,6 @@ int DepthOf(const nlohmann::json& value, int limit) {
   }
   return deepest + 1;
 }
-
-// Names the property that broke, so a crash report says more than "abort".
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
-}
-#define CHECK(condition) Check((condition), #condition)
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_check.h"
 #include "platform/core/log.h"
 #include "platform/profile/profile_database.h"
 
@@ -33,14 +34,6 @@ const fs::path& Folder() {
   }();
   return folder;
 }
-
-// Names the property that broke, so a crash report says more than "abort".
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "fuzz check failed: %s\n", what);
-  std::abort();
-}
-#define CHECK(condition) Check((condition), #condition)
 
 }  // namespace
 

@@ -211,7 +211,7 @@ class HeadlessRun {
 
   std::optional<StepFailure> expect(const ScenarioStep& step) {
     for (const auto& expectation : Expectations())
-      if (step.data.contains(expectation.name)) return (this->*expectation.check)(step);
+      if (step.check == expectation.name) return (this->*expectation.check)(step);
     return StepFailure{ExitBadInput, where(step) + "\"expect\" names no check the runner knows"};
   }
 
@@ -222,7 +222,8 @@ class HeadlessRun {
   std::optional<StepFailure> expectScene(const ScenarioStep& step) {
     const auto want = step.data["scene"].get<std::string>();
     if (SceneSystem::Of(engine_).activeName() != want)
-      return failed(step, "scene is \"" + SceneSystem::Of(engine_).activeName() + "\", expected \"" + want + "\"");
+      return failed(step,
+                    "scene is \"" + SceneSystem::Of(engine_).activeName() + "\", expected \"" + want + "\"");
     return std::nullopt;
   }
 

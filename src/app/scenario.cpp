@@ -240,10 +240,15 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
         break;
       case StepKind::Expect: {
         int what = 0;
-        for (const char* k : {"scene", "profile", "log", "hostCall", "object", "text", "flag", "timeScale"})
-          what += step.contains(k) ? 1 : 0;
-        Check(what == 1, where,
-              "\"expect\" needs exactly one of scene, profile, log, hostCall, object, text, flag, timeScale");
+        std::string names;
+        for (std::string_view k : expectationChecks) {
+          if (step.contains(k)) {
+            ++what;
+            s.check = k;
+          }
+          names += (names.empty() ? "" : ", ") + std::string(k);
+        }
+        Check(what == 1, where, "\"expect\" needs exactly one of " + names);
         if (step.contains("text")) {
           Check(step.contains("matches"), where, "\"text\" needs \"matches\": a regular expression");
           s.pattern = CompilePattern(step["matches"].get<std::string>(), where);

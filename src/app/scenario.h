@@ -1,6 +1,7 @@
 // Scenario files: JSON Lines of timed steps that drive a headless run.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,7 +30,12 @@ struct ScenarioStep {
   StepKind kind = StepKind::Quit;
   nlohmann::json data;                      // the whole line, every member checked for its type
   std::shared_ptr<const re2::RE2> pattern;  // a text expectation's "matches", compiled
+  std::string check;  // an expectation's kind: the one member of expectationChecks it has
 };
+
+// The kinds of "expect" step; a step names exactly one of them as a member.
+inline constexpr std::array<std::string_view, 8> expectationChecks = {
+    "scene", "profile", "log", "hostCall", "object", "text", "flag", "timeScale"};
 
 // Whether a text expectation's pattern matches the whole of `text`.
 bool TextMatches(const ScenarioStep& step, std::string_view text);

@@ -315,13 +315,4 @@ void Engine::replaceScene(const std::function<void()>& bringIn) {
   for (auto& s : systems_) s->sceneChanged(*this);
 }
 
-void Engine::deliverMessage(std::string_view objectName, std::string_view method, const Value& argument) {
-  SceneObject* target = find(objectName);
-  if (!target) {
-    Log::Write("No object '" + std::string(objectName) + "' to receive " + std::string(method));
-    return;
-  }
-  target->sendMessage(method, argument);
-}
-
 }  // namespace cm

@@ -127,9 +127,6 @@ class Engine {
   // forgotten, then bringIn adds the new scene and the systems hear that it changed.
   void replaceScene(const std::function<void()>& bringIn);
 
-  // The handler for a host message that reached no receiver (see deliverHostMessage).
-  void deliverMessage(std::string_view objectName, std::string_view method, const Value& argument);
-
  private:
   friend class SceneObject;
   friend class Component;
