@@ -28,7 +28,17 @@
 #include "flow/TotalCash.h"
 #include "flow/gamplaymanager.h"
 #include "flow/setTimerText.h"
+#include "missions/CallingPhone.h"
+#include "missions/DatingPoint.h"
+#include "missions/DiscussionAnimation.h"
+#include "missions/HalfLevelClear.h"
+#include "missions/Kil1stLevel.h"
+#include "missions/KillGirlFriend.h"
 #include "missions/LevelClear.h"
+#include "missions/LootingBank.h"
+#include "missions/MissionPoints.h"
+#include "missions/PhoneSetAnimator.h"
+#include "missions/PoliceArrest.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
 #include "presentation/TPCamera.h"
@@ -68,7 +78,17 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<setTimerText>("setTimerText");
   registry.add<Timer>("Timer");
   // Missions.
+  registry.add<CallingPhone>("CallingPhone");
+  registry.add<DatingPoint>("DatingPoint");
+  registry.add<DiscussionAnimation>("DiscussionAnimation");
+  registry.add<HalfLevelClear>("HalfLevelClear");
+  registry.add<Kil1stLevel>("Kil1stLevel");
+  registry.add<KillGirlFriend>("KillGirlFriend");
   registry.add<LevelClear>("LevelClear");
+  registry.add<LootingBank>("LootingBank");
+  registry.add<MissionPoints>("MissionPoints");
+  registry.add<PhoneSetAnimator>("PhoneSetAnimator");
+  registry.add<PoliceArrest>("PoliceArrest");
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");

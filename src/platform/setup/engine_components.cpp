@@ -4,6 +4,7 @@
 #include "platform/media/animator.h"
 #include "platform/media/audio.h"
 #include "platform/media/camera.h"
+#include "platform/media/mesh_renderer.h"
 #include "platform/physics/collider.h"
 #include "platform/core/component_registry.h"
 #include "platform/kits/vehicles/drive_state.h"
@@ -46,6 +47,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<MeshCollider>("MeshCollider");
   registry.add<Rigidbody>("Rigidbody");
   registry.add<Camera>("Camera");
+  registry.add<MeshRenderer>("MeshRenderer");
   registry.add<NavMeshAgent>("NavMeshAgent");
   registry.add<WalkableSurface>("WalkableSurface");
   registry.add<OnScreenButton>("OnScreenButton");

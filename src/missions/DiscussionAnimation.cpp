@@ -1,0 +1,63 @@
+// The HUD stays out of reach until both lines have been spoken, so no button cuts the scene short.
+#include "missions/DiscussionAnimation.h"
+
+#include "missions/EncounterSteps.h"
+#include "platform/media/mesh_renderer.h"
+#include "platform/physics/collider.h"
+
+namespace cm {
+
+void DiscussionAnimation::Describe(TypeBuilder<DiscussionAnimation>& t) {
+  t.field("playerTalking", &DiscussionAnimation::playerTalking)
+      .field("manTalking", &DiscussionAnimation::manTalking)
+      .field("talkingTime", &DiscussionAnimation::talkingTime)
+      .field("talkingTime2", &DiscussionAnimation::talkingTime2)
+      .field("canvas1", &DiscussionAnimation::canvas1)
+      .field("canvas2", &DiscussionAnimation::canvas2)
+      .field("mainCamera", &DiscussionAnimation::mainCamera)
+      .field("animatedCamera", &DiscussionAnimation::animatedCamera)
+      .field("player", &DiscussionAnimation::player)
+      .field("manBag", &DiscussionAnimation::manBag)
+      .field("playerBag", &DiscussionAnimation::playerBag)
+      .field("previousPoint", &DiscussionAnimation::previousPoint)
+      .field("nextPoint", &DiscussionAnimation::nextPoint)
+      .field("lastPointActive", &DiscussionAnimation::lastPointActive)
+      .operation("ManTalking", &DiscussionAnimation::ManTalking)
+      .operation("RestoreThings", &DiscussionAnimation::RestoreThings);
+}
+
+void DiscussionAnimation::onTriggerEnter(Collider& other) { Enter(other.object()); }
+
+void DiscussionAnimation::Enter(SceneObject& other) {
+  if (!oneTime || !other.compareTag("Player")) return;
+  oneTime = false;
+  if (MeshRenderer* renderer = object().getComponent<MeshRenderer>()) renderer->setEnabled(false);
+  encounter::PlayOnce(*this, playerTalking);
+  encounter::SetCanvasGroup(canvas1, false);
+  encounter::Show(canvas2, false);
+  encounter::Show(mainCamera, false);
+  encounter::Show(animatedCamera, true);
+  invoke("ManTalking", talkingTime);
+  encounter::Show(previousPoint, false);
+  encounter::SetBool(player, "Talking", true);
+  if (CapsuleCollider* capsule = object().getComponent<CapsuleCollider>()) capsule->setEnabled(false);
+}
+
+void DiscussionAnimation::ManTalking() {
+  encounter::PlayOnce(*this, manTalking);
+  invoke("RestoreThings", talkingTime2);
+}
+
+void DiscussionAnimation::RestoreThings() {
+  encounter::Show(mainCamera, true);
+  encounter::Show(animatedCamera, false);
+  encounter::Show(canvas2, true);
+  encounter::SetCanvasGroup(canvas1, true);
+  encounter::Show(manBag, false);
+  encounter::SetBool(player, "Talking", false);
+  encounter::Show(playerBag, true);
+  encounter::Show(nextPoint, true);
+  encounter::Show(lastPointActive, true);
+}
+
+}  // namespace cm

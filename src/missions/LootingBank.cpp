@@ -1,0 +1,47 @@
+// The player comes out of the fade facing the way the trigger faces, towards the escape.
+#include "missions/LootingBank.h"
+
+#include "missions/EncounterSteps.h"
+#include "platform/core/engine.h"
+#include "platform/physics/collider.h"
+
+namespace cm {
+
+void LootingBank::Describe(TypeBuilder<LootingBank>& t) {
+  t.field("blackImage", &LootingBank::blackImage)
+      .field("lootingSound", &LootingBank::lootingSound)
+      .field("previousPoint", &LootingBank::previousPoint)
+      .field("nextPoint", &LootingBank::nextPoint)
+      .field("nextLevelClear", &LootingBank::nextLevelClear)
+      .field("bag", &LootingBank::bag)
+      .operation("Restore", &LootingBank::Restore);
+}
+
+void LootingBank::start() {
+  player = engine().findWithTag("Player");
+  encounter::Show(previousPoint, true);
+  encounter::Show(nextPoint, false);
+  oneTime = true;
+}
+
+void LootingBank::onTriggerEnter(Collider& other) { Enter(other.object()); }
+
+void LootingBank::Enter(SceneObject& other) {
+  if (!oneTime || !other.compareTag("Player")) return;
+  oneTime = false;
+  encounter::SetBool(blackImage, "Start", true);
+  invoke("Restore", lootingTime);
+}
+
+void LootingBank::Restore() {
+  encounter::SetBool(blackImage, "Start", false);
+  if (SceneObject* p = player.get()) p->setRotation(object().rotation());
+  encounter::HideTrigger(object());
+  encounter::Show(nextPoint, true);
+  encounter::PlayOnce(*this, lootingSound);
+  encounter::Show(previousPoint, false);
+  encounter::Show(nextLevelClear, true);
+  encounter::Show(bag, true);
+}
+
+}  // namespace cm
