@@ -1,5 +1,5 @@
 // Both cars stay frozen after an arrest, so the arrest itself has to end the mission: it is lost when the
-// shot gives the camera back (or goes without doing so), or at once when there is no shot to wait for.
+// shot gives the camera back (or goes, or overruns, without doing so), or at once when there is no shot.
 #include "missions/PoliceArrest.h"
 
 #include <fmt/format.h>
@@ -19,6 +19,8 @@ namespace cm {
 namespace {
 constexpr glm::vec3 shotOffset{6.0f, 6.0f, 6.0f};
 constexpr const char* watchName = "WatchArrestShot";
+// Game seconds; a shot that never hands the camera back must not hold the player forever.
+constexpr float longestShot = 10.0f;
 }  // namespace
 
 void PoliceArrest::Describe(TypeBuilder<PoliceArrest>& t) {
@@ -55,6 +57,7 @@ void PoliceArrest::Enter(SceneObject& other) {
     lose();
     return;
   }
+  shotStarted = engine().time().time;
   scheduleRepeating(watchName, 0.0f, 0.0f, [this] { watchShot(); });
 }
 
@@ -63,7 +66,8 @@ void PoliceArrest::watchShot() {
   const SceneObject* copy = shot.get();
   const bool handedBack = camera && camera->activeSelf();
   const bool shotOver = !copy || copy->pendingRemoval();
-  if (handedBack || shotOver || !camera) lose();
+  const bool tooLong = engine().time().time - shotStarted >= longestShot;
+  if (handedBack || shotOver || tooLong || !camera) lose();
 }
 
 void PoliceArrest::lose() {

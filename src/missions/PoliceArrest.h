@@ -27,6 +27,7 @@ class PoliceArrest : public Component {
   Ref<SceneObject> mainCamera;
   Ref<SceneObject> canvas;
   Ref<SceneObject> shot;
+  double shotStarted = 0.0;
   bool oneTime = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 #include "combat/PlayerHealthbar.h"
 #include "flow/GameManager.h"
@@ -29,6 +30,12 @@ class MissionScenesTest : public ::testing::Test {
     world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
     world.switchScene(buildIndex);
     world.frames(30);
+  }
+  // The scene's level-clear trigger, shown or not.
+  SceneObject& levelClearObject() {
+    for (SceneObject* o : world->allObjects())
+      if (o->getComponent<LevelClear>()) return *o;
+    throw std::runtime_error("no LevelClear in " + world.activeSceneName());
   }
   bool open(const char* path) {
     auto* panel = world.component<Menu>(path);
@@ -65,8 +72,11 @@ TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
 
     // The player arriving clears the level; Next loads the following scene.
     boot(index);
-    // Walking into the level-clear trigger through the physics world.
-    world->findWithTag("Player")->setPosition(world->findObjectOfType<LevelClear>()->object().position());
+    // Walking into the level-clear trigger through the physics world. A mission that shows its
+    // level-clear object only at its finishing event (the robbery) gets it shown as that event would.
+    SceneObject& end = levelClearObject();
+    end.setActive(true);
+    world->findWithTag("Player")->setPosition(end.position());
     world.frames(20);
     EXPECT_TRUE(open("Panels/LevelClearedPanel"));
     EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), index - 2);

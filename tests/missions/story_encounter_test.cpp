@@ -319,6 +319,7 @@ TEST_F(ArrestTest, ArrestLosesTheMissionOnceTheShotIsOver) {
   const Case cases[] = {
       {"camera handed back", true, [](TestWorld& w) { w.object("MainCamera")->setActive(true); }},
       {"shot removed without handing back", true, [](TestWorld& w) { w->destroy(*w->find("ArrestShot")); }},
+      {"shot that never hands back", true, [](TestWorld& w) { w.frames(8 * 50); }},
       {"no shot to play", false, nullptr},
   };
   for (const Case& c : cases) {
