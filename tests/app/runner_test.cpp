@@ -110,6 +110,13 @@ TEST_F(RunnerTest, BundledReverseBrakesToAStandBeforeFirstGear) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledRobberyFadesInTheBankThenTheEscapeClearsTheMission) {
+  const auto robbery =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/robbery.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + robbery);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",
