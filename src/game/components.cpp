@@ -28,9 +28,13 @@
 #include "flow/TotalCash.h"
 #include "flow/gamplaymanager.h"
 #include "flow/setTimerText.h"
+#include "missions/LastKillTarget.h"
 #include "missions/LevelClear.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
+#include "presentation/AnimatedCamera.h"
+#include "presentation/CameraMovement.h"
+#include "presentation/CarCameraAnimation.h"
 #include "presentation/TPCamera.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
@@ -68,11 +72,15 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<setTimerText>("setTimerText");
   registry.add<Timer>("Timer");
   // Missions.
+  registry.add<LastKillTarget>("LastKillTarget");
   registry.add<LevelClear>("LevelClear");
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   // Cameras and presentation.
+  registry.add<AnimatedCamera>("AnimatedCamera");
+  registry.add<CameraMovement>("CameraMovement");
+  registry.add<CarCameraAnimation>("CarCameraAnimation");
   registry.add<TPCamera>("TPCamera");
   // Vehicles.
   registry.add<CarComponents>("CarComponents");
