@@ -34,6 +34,7 @@
 #include "missions/HalfLevelClear.h"
 #include "missions/Kil1stLevel.h"
 #include "missions/KillGirlFriend.h"
+#include "missions/LastKillTarget.h"
 #include "missions/LevelClear.h"
 #include "missions/LootingBank.h"
 #include "missions/MissionPoints.h"
@@ -41,6 +42,9 @@
 #include "missions/PoliceArrest.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
+#include "presentation/AnimatedCamera.h"
+#include "presentation/CameraMovement.h"
+#include "presentation/CarCameraAnimation.h"
 #include "presentation/TPCamera.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
@@ -84,6 +88,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<HalfLevelClear>("HalfLevelClear");
   registry.add<Kil1stLevel>("Kil1stLevel");
   registry.add<KillGirlFriend>("KillGirlFriend");
+  registry.add<LastKillTarget>("LastKillTarget");
   registry.add<LevelClear>("LevelClear");
   registry.add<LootingBank>("LootingBank");
   registry.add<MissionPoints>("MissionPoints");
@@ -93,6 +98,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   // Cameras and presentation.
+  registry.add<AnimatedCamera>("AnimatedCamera");
+  registry.add<CameraMovement>("CameraMovement");
+  registry.add<CarCameraAnimation>("CarCameraAnimation");
   registry.add<TPCamera>("TPCamera");
   // Vehicles.
   registry.add<CarComponents>("CarComponents");
