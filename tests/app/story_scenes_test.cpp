@@ -119,11 +119,15 @@ TEST_F(StoryScenesTest, Level8RoadblockArrestsThePlayersCarAndTheMissionIsLost) 
   EXPECT_FALSE(world.component<VehicleController>("PoliceCar")->enabled());
   EXPECT_FLOAT_EQ(hudAlpha(), 0.0f);
   EXPECT_FALSE(shown("MainCamera"));
-  EXPECT_TRUE(world->find("ArrestShot"));
+  EXPECT_TRUE(world->find("ArrestCamera"));
+  // The slow-motion shot runs for 30 real seconds; when it gives the camera back the mission is lost.
+  seconds(25.0f);
+  EXPECT_FALSE(shown("MainCamera"));
   EXPECT_FALSE(open("Panels/GameOverPanel"));
-  // The shot here never gives the camera back, so the arrest ends it.
-  seconds(11.0f);
+  seconds(6.0f);
+  EXPECT_TRUE(shown("MainCamera"));
   EXPECT_TRUE(open("Panels/GameOverPanel"));
+  EXPECT_TRUE(GameManager::GameOver);
 }
 
 TEST_F(StoryScenesTest, Level10DateHoldsTheCarInTheDarkThenTheGirlfriendHasJoined) {
