@@ -32,8 +32,10 @@ class CallingPhone : public Component {
   void CallingPhone2();
   void PhoneCall2();
   void DeclinePhone2();
-  // A declined call reaches here; the caller does not ring again.
+  // A declined call reaches here and schedules StartCalling 10 s on.
   void StartCallingAgain();
+  // The hook for ringing again. It stays empty on purpose: a declined call is not repeated, and the
+  // mission does not wait for it (Level4's buttons open the half-way point either way).
   void StartCalling() {}
 
  private:
