@@ -117,6 +117,12 @@ TEST_F(RunnerTest, BundledRobberyFadesInTheBankThenTheEscapeClearsTheMission) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledDateHoldsTheCarInTheDarkThenItDrivesOn) {
+  const auto date = (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/date.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + date);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",
