@@ -25,6 +25,7 @@ void CallingPhone::Describe(TypeBuilder<CallingPhone>& t) {
       .field("phoneCall2", &CallingPhone::phoneCall2)
       .field("previousEnemyPoint", &CallingPhone::previousEnemyPoint)
       .field("nextEnemyPoint", &CallingPhone::nextEnemyPoint)
+      .field("phoneCall", &CallingPhone::phoneCall)
       .operation("PhoneCalls1", &CallingPhone::PhoneCalls1)
       .operation("DeclinePhone", &CallingPhone::DeclinePhone)
       .operation("CallingPhone2", &CallingPhone::CallingPhone2)

@@ -22,6 +22,7 @@ class CallingPhone : public Component {
   Ref<SceneObject> phoneCall2;        // the ringing phone of the second call: animator "StartCall", audio
   Ref<SceneObject> previousEnemyPoint;
   Ref<SceneObject> nextEnemyPoint;
+  Ref<SceneObject> phoneCall;  // scenes set it; nothing reads it
 
   void start() override;
 

@@ -18,6 +18,7 @@ void DatingPoint::Describe(TypeBuilder<DatingPoint>& t) {
       .field("previousPointMap", &DatingPoint::previousPointMap)
       .field("nextPointMap", &DatingPoint::nextPointMap)
       .field("canvas1", &DatingPoint::canvas1)
+      .field("canvas2", &DatingPoint::canvas2)
       .operation("Restore", &DatingPoint::Restore);
 }
 

@@ -21,6 +21,7 @@ class DatingPoint : public Component {
   Ref<SceneObject> previousPointMap;
   Ref<SceneObject> nextPointMap;
   Ref<SceneObject> canvas1;  // HUD canvas group restored at the end
+  Ref<SceneObject> canvas2;  // scenes set it; nothing reads it
 
   void start() override;
   void onTriggerEnter(Collider& other) override;

@@ -21,6 +21,8 @@ void HalfLevelClear::Describe(TypeBuilder<HalfLevelClear>& t) {
       .field("phoneCall", &HalfLevelClear::phoneCall)
       .field("updateMissionText", &HalfLevelClear::updateMissionText)
       .field("pauseMissionText", &HalfLevelClear::pauseMissionText)
+      .field("enemy1", &HalfLevelClear::enemy1)
+      .field("enemy2", &HalfLevelClear::enemy2)
       .field("enterText", &HalfLevelClear::enterText)
       .operation("PhoneCall", &HalfLevelClear::PhoneCall)
       .operation("EnemyMap", &HalfLevelClear::EnemyMap);

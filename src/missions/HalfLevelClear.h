@@ -17,6 +17,8 @@ class HalfLevelClear : public Component {
   Ref<SceneObject> phoneCall;          // carries the CallingPhone that rings
   Ref<SceneObject> updateMissionText;  // the HUD objective label
   Ref<SceneObject> pauseMissionText;   // the pause panel's objective label
+  Ref<SceneObject> enemy1;             // scenes set these; nothing reads them
+  Ref<SceneObject> enemy2;
   std::string enterText;               // the next objective
 
   static constexpr float callDelay = 3.0f;  // seconds after the car arrives
