@@ -28,7 +28,16 @@
 #include "flow/TotalCash.h"
 #include "flow/gamplaymanager.h"
 #include "flow/setTimerText.h"
+#include "missions/ActiveLevel.h"
+#include "missions/CheckPoints.h"
+#include "missions/CheckPointsCleared.h"
+#include "missions/EnemiesActive.h"
+#include "missions/InstantiateEnemies.h"
 #include "missions/LevelClear.h"
+#include "missions/MissionObjective.h"
+#include "missions/MissionObjectiveText.h"
+#include "missions/TriggerAction.h"
+#include "missions/TriggeringPlayer.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
 #include "presentation/TPCamera.h"
@@ -68,7 +77,16 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<setTimerText>("setTimerText");
   registry.add<Timer>("Timer");
   // Missions.
+  registry.add<ActiveLevel>("ActiveLevel");
+  registry.add<CheckPoints>("CheckPoints");
+  registry.add<CheckPointsCleared>("CheckPointsCleared");
+  registry.add<EnemiesActive>("EnemiesActive");
+  registry.add<InstantiateEnemies>("InstantiateEnemies");
   registry.add<LevelClear>("LevelClear");
+  registry.add<MissionObjective>("MissionObjective");
+  registry.add<MissionObjectiveText>("MissionObjectiveText");
+  registry.add<TriggerAction>("TriggerAction");
+  registry.add<TriggeringPlayer>("TriggeringPlayer");
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");

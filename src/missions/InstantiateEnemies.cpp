@@ -1,0 +1,66 @@
+// The last spawn point and the last template are kept out of the draw, as the designers laid the waves
+// out with that in mind. A list too short for that still works: one entry is used, none spawns nothing
+// but the wave still counts its deaths and ends.
+#include "missions/InstantiateEnemies.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_system.h"
+
+namespace cm {
+namespace {
+
+// Missions whose wave ending does not finish the level.
+constexpr std::array<std::string_view, 1> wavesWithoutLevelEnd{"Level12"};
+
+bool WaveEndsLevel(std::string_view scene) {
+  for (std::string_view s : wavesWithoutLevelEnd)
+    if (s == scene) return false;
+  return true;
+}
+
+}  // namespace
+
+void InstantiateEnemies::Describe(TypeBuilder<InstantiateEnemies>& t) {
+  t.field("points", &InstantiateEnemies::points)
+      .field("enemies", &InstantiateEnemies::enemies)
+      .field("enemyInstantiation", &InstantiateEnemies::enemyInstantiation)
+      .field("levelClear", &InstantiateEnemies::levelClear)
+      .operation("InstantiateEnemy", &InstantiateEnemies::InstantiateEnemy);
+}
+
+int InstantiateEnemies::pick(std::size_t count, const char* what) {
+  if (count >= 2) return engine().random().range(0, static_cast<int>(count) - 1);
+  if (!reportedShortList) {
+    Log::Write(fmt::format("InstantiateEnemies {}: {} {}, too few to leave the last out", object().path(),
+                           count, what));
+    reportedShortList = true;
+  }
+  return count == 1 ? 0 : -1;
+}
+
+void InstantiateEnemies::InstantiateEnemy() {
+  randomNumberPoints = pick(points.size(), "spawn points");
+  randomEnemies = pick(enemies.size(), "enemy templates");
+  ++counterEnemies;
+  if (counterEnemies <= enemyInstantiation) {
+    if (randomNumberPoints < 0 || randomEnemies < 0) return;
+    if (SceneObject* point = points[static_cast<std::size_t>(randomNumberPoints)].get())
+      engine().instantiate(enemies[static_cast<std::size_t>(randomEnemies)], point->position(),
+                           point->rotation());
+    return;
+  }
+  Log::Write("ImHere");
+  if (!WaveEndsLevel(SceneSystem::Of(engine()).activeName())) return;
+  // The enemy that is dying still carries its tag, so one left means none is.
+  if (engine().findAllWithTag("Target").size() == 1)
+    if (SceneObject* cleared = levelClear.get()) cleared->setActive(true);
+}
+
+}  // namespace cm
