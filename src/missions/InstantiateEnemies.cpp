@@ -35,19 +35,21 @@ void InstantiateEnemies::Describe(TypeBuilder<InstantiateEnemies>& t) {
       .operation("InstantiateEnemy", &InstantiateEnemies::InstantiateEnemy);
 }
 
-int InstantiateEnemies::pick(std::size_t count, const char* what) {
+int InstantiateEnemies::pick(std::size_t count) {
   if (count >= 2) return engine().random().range(0, static_cast<int>(count) - 1);
-  if (!reportedShortList) {
-    Log::Write(fmt::format("InstantiateEnemies {}: {} {}, too few to leave the last out", object().path(),
-                           count, what));
-    reportedShortList = true;
-  }
   return count == 1 ? 0 : -1;
 }
 
 void InstantiateEnemies::InstantiateEnemy() {
-  randomNumberPoints = pick(points.size(), "spawn points");
-  randomEnemies = pick(enemies.size(), "enemy templates");
+  if (!reportedShortList && (points.size() < 2 || enemies.size() < 2)) {
+    Log::Write(
+        fmt::format("InstantiateEnemies {}: {} spawn points and {} enemy templates, too few to leave "
+                    "the last out",
+                    object().path(), points.size(), enemies.size()));
+    reportedShortList = true;
+  }
+  randomNumberPoints = pick(points.size());
+  randomEnemies = pick(enemies.size());
   ++counterEnemies;
   if (counterEnemies <= enemyInstantiation) {
     if (randomNumberPoints < 0 || randomEnemies < 0) return;

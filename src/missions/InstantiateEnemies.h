@@ -22,7 +22,7 @@ class InstantiateEnemies : public Component {
 
  private:
   // Uniform over every entry but the last; the only entry when there is one; -1 when there are none.
-  int pick(std::size_t count, const char* what);
+  int pick(std::size_t count);
 
   int counterEnemies = 0;
   int randomNumberPoints = 0;
