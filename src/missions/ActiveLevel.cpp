@@ -10,12 +10,12 @@ void ActiveLevel::Describe(TypeBuilder<ActiveLevel>& t) {
 }
 
 void ActiveLevel::start() {
-  policeCount = static_cast<int>(engine().findAllWithTag("Target").size());
+  policeCount = engine().countWithTag("Target");
   oneTime = true;
 }
 
 void ActiveLevel::update() {
-  policeCount = static_cast<int>(engine().findAllWithTag("Target").size());
+  policeCount = engine().countWithTag("Target");
   if (policeCount != 0 || !oneTime) return;
   oneTime = false;
   if (SceneObject* cleared = activeLevelClear.get()) cleared->setActive(true);

@@ -61,7 +61,7 @@ void InstantiateEnemies::InstantiateEnemy() {
   Log::Write("ImHere");
   if (!WaveEndsLevel(SceneSystem::Of(engine()).activeName())) return;
   // The enemy that is dying still carries its tag, so one left means none is.
-  if (engine().findAllWithTag("Target").size() == 1)
+  if (engine().countWithTag("Target") == 1)
     if (SceneObject* cleared = levelClear.get()) cleared->setActive(true);
 }
 

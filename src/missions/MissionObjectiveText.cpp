@@ -22,7 +22,9 @@ void MissionObjectiveText::Describe(TypeBuilder<MissionObjectiveText>&) {}
 void MissionObjectiveText::refresh() {
   const int mission = ProfileStore::ReadInt("MissionSelected");
   if (mission < 1 || mission > static_cast<int>(objectives.size())) return;
-  if (Text* label = widget()) label->text = objectives[static_cast<std::size_t>(mission - 1)];
+  const char* row = objectives[static_cast<std::size_t>(mission - 1)];
+  // Runs every frame: leave the label alone when it already reads the row.
+  if (Text* label = widget(); label && label->text != row) label->text = row;
 }
 
 }  // namespace cm
