@@ -65,8 +65,12 @@ TEST_F(MissionScenesTest, EachMissionPausesLosesAndClearsThroughItsPanels) {
 
     // The player arriving clears the level; Next loads the following scene.
     boot(index);
-    // Walking into the level-clear trigger through the physics world.
-    world->findWithTag("Player")->setPosition(world->findObjectOfType<LevelClear>()->object().position());
+    // Walking into the level-clear trigger through the physics world. Missions that show it only once
+    // their objective is met have it shown here; their own tests cover how they get there.
+    SceneObject* levelClear = world.object("LevelClear");
+    ASSERT_TRUE(levelClear && levelClear->getComponent<LevelClear>());
+    levelClear->setActive(true);
+    world->findWithTag("Player")->setPosition(levelClear->position());
     world.frames(20);
     EXPECT_TRUE(open("Panels/LevelClearedPanel"));
     EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), index - 2);
