@@ -33,6 +33,7 @@
 #include "missions/CheckPointsCleared.h"
 #include "missions/EnemiesActive.h"
 #include "missions/InstantiateEnemies.h"
+#include "missions/LastKillTarget.h"
 #include "missions/LevelClear.h"
 #include "missions/MissionObjective.h"
 #include "missions/MissionObjectiveText.h"
@@ -40,6 +41,9 @@
 #include "missions/TriggeringPlayer.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
+#include "presentation/AnimatedCamera.h"
+#include "presentation/CameraMovement.h"
+#include "presentation/CarCameraAnimation.h"
 #include "presentation/TPCamera.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
@@ -82,6 +86,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<CheckPointsCleared>("CheckPointsCleared");
   registry.add<EnemiesActive>("EnemiesActive");
   registry.add<InstantiateEnemies>("InstantiateEnemies");
+  registry.add<LastKillTarget>("LastKillTarget");
   registry.add<LevelClear>("LevelClear");
   registry.add<MissionObjective>("MissionObjective");
   registry.add<MissionObjectiveText>("MissionObjectiveText");
@@ -91,6 +96,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   // Cameras and presentation.
+  registry.add<AnimatedCamera>("AnimatedCamera");
+  registry.add<CameraMovement>("CameraMovement");
+  registry.add<CarCameraAnimation>("CarCameraAnimation");
   registry.add<TPCamera>("TPCamera");
   // Vehicles.
   registry.add<CarComponents>("CarComponents");
