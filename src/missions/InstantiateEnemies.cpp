@@ -1,6 +1,6 @@
-// The last spawn point and the last template are kept out of the draw, as the designers laid the waves
-// out with that in mind. A list too short for that still works: one entry is used, none spawns nothing
-// but the wave still counts its deaths and ends.
+// The draw leaves out the last spawn point and the last template. A list too short for that must not
+// draw from an empty range: one entry is used, and with none nothing spawns but the wave still counts
+// its deaths and ends.
 #include "missions/InstantiateEnemies.h"
 
 #include <array>
