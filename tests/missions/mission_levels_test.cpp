@@ -12,6 +12,8 @@
 #include "flow/ProfileStore.h"
 #include "missions/CheckPoints.h"
 #include "missions/InstantiateEnemies.h"
+#include "missions/TriggerAction.h"
+#include "missions/TriggeringPlayer.h"
 #include "platform/core/engine.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/media/animator.h"
@@ -109,6 +111,23 @@ TEST_F(MissionLevelsTest, Level9TheWaveEndsWithItsFourthDeathAndTheOpponentCarRu
   const glm::vec3 stopped = car.position();
   world.frames(60);
   EXPECT_LT(glm::distance(car.position(), stopped), 0.05f);
+}
+
+TEST_F(MissionLevelsTest, Level9TheLookoutShowsItsDisplayAndSteersToTheNearerCover) {
+  boot(9);
+  SceneObject& player = *world->findWithTag("Player");
+  EXPECT_FALSE(world.object("Lookout/VehicleDisplay")->activeSelf());
+  player.setPosition(world.object("Lookout")->position());
+  world.frames(3);
+  EXPECT_TRUE(world.object("Lookout/VehicleDisplay")->activeSelf());
+  player.setPosition(world.object("Lookout/Cover2")->position() + glm::vec3(0.5f, 0, 0));
+  auto& lookout = *world.component<TriggeringPlayer>("Lookout");
+  ASSERT_TRUE(lookout.callOperation("PositionCalled"));
+  EXPECT_EQ(lookout.targetIndex(), 1);
+  // The cover spot's action is there for the character to read.
+  auto& action = *world.component<TriggerAction>("Lookout/CoverAction");
+  EXPECT_EQ(action.message, "TakeCover");
+  EXPECT_EQ(action.target.get(), world.object("Lookout/Cover1"));
 }
 
 TEST_F(MissionLevelsTest, TheObjectivePanelOpensFromItsInfoButtonAndShowsTheMissionsRow) {
