@@ -28,18 +28,27 @@
 #include "flow/TotalCash.h"
 #include "flow/gamplaymanager.h"
 #include "flow/setTimerText.h"
+#include "missions/ActiveLevel.h"
 #include "missions/CallingPhone.h"
+#include "missions/CheckPoints.h"
+#include "missions/CheckPointsCleared.h"
 #include "missions/DatingPoint.h"
 #include "missions/DiscussionAnimation.h"
+#include "missions/EnemiesActive.h"
 #include "missions/HalfLevelClear.h"
+#include "missions/InstantiateEnemies.h"
 #include "missions/Kil1stLevel.h"
 #include "missions/KillGirlFriend.h"
 #include "missions/LastKillTarget.h"
 #include "missions/LevelClear.h"
 #include "missions/LootingBank.h"
+#include "missions/MissionObjective.h"
+#include "missions/MissionObjectiveText.h"
 #include "missions/MissionPoints.h"
 #include "missions/PhoneSetAnimator.h"
 #include "missions/PoliceArrest.h"
+#include "missions/TriggerAction.h"
+#include "missions/TriggeringPlayer.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
 #include "presentation/AnimatedCamera.h"
@@ -82,18 +91,27 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<setTimerText>("setTimerText");
   registry.add<Timer>("Timer");
   // Missions.
+  registry.add<ActiveLevel>("ActiveLevel");
   registry.add<CallingPhone>("CallingPhone");
+  registry.add<CheckPoints>("CheckPoints");
+  registry.add<CheckPointsCleared>("CheckPointsCleared");
   registry.add<DatingPoint>("DatingPoint");
   registry.add<DiscussionAnimation>("DiscussionAnimation");
+  registry.add<EnemiesActive>("EnemiesActive");
   registry.add<HalfLevelClear>("HalfLevelClear");
+  registry.add<InstantiateEnemies>("InstantiateEnemies");
   registry.add<Kil1stLevel>("Kil1stLevel");
   registry.add<KillGirlFriend>("KillGirlFriend");
   registry.add<LastKillTarget>("LastKillTarget");
   registry.add<LevelClear>("LevelClear");
   registry.add<LootingBank>("LootingBank");
+  registry.add<MissionObjective>("MissionObjective");
+  registry.add<MissionObjectiveText>("MissionObjectiveText");
   registry.add<MissionPoints>("MissionPoints");
   registry.add<PhoneSetAnimator>("PhoneSetAnimator");
   registry.add<PoliceArrest>("PoliceArrest");
+  registry.add<TriggerAction>("TriggerAction");
+  registry.add<TriggeringPlayer>("TriggeringPlayer");
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");

@@ -103,6 +103,13 @@ TEST_F(RunnerTest, BundledCityEdgeStopsACarAndThePlayerAtTheEndOfAStreet) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledCheckpointsDrivesLevel3sChainToTheClearedPanel) {
+  const auto chain =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/checkpoints.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + chain);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, BundledReverseBrakesToAStandBeforeFirstGear) {
   const auto reverse =
       (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/reverse.jsonl").lexically_normal().string();

@@ -117,5 +117,63 @@ TEST_F(LevelClearTest, SceneSpecialCases) {
   EXPECT_EQ(plays("thanks"), 1);
 }
 
+// The same trigger reached through the physics layer: only steps with the car inside count.
+constexpr const char* parkingLot = R"({"objects": [
+  {"name": "LevelClear", "position": [0, 0, 20], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [6, 4, 6]},
+    {"type": "LevelClear", "parkingImage": "Parking"}]},
+  {"name": "Parking", "components": [{"type": "Image", "fillAmount": 0}]},
+  {"name": "Car", "tag": "Vehicle", "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+    {"type": "BoxCollider", "size": [1.8, 1, 4]}]},
+  {"name": "Player", "tag": "Player", "position": [20, 0, 0], "components": [{"type": "Rigidbody", "isKinematic": true,
+    "useGravity": false}, {"type": "CapsuleCollider"}]}
+]})";
+
+TEST(LevelClearTrigger, ACarInAndOutSeveralTimesClearsOnceTheBarReachesNinetyPercent) {
+  GameManager::LevelCleared = false;
+  TestWorld world{{.game = true}};
+  world.loadText(parkingLot);
+  world.frames(2);
+  SceneObject& car = *world.object("Car");
+  auto bar = [&] { return world.component<Image>("Parking")->fillAmount; };
+  int visits = 0;
+  float before = 0.0f;
+  while (!GameManager::LevelCleared && visits < 20) {
+    car.setPosition({0, 0, 20});
+    world.frames(30);
+    // Cleared on the step the bar passed 0.9, not before.
+    EXPECT_EQ(GameManager::LevelCleared, bar() >= 0.9f);
+    const float inside = bar();
+    EXPECT_GT(inside, before);
+    car.setPosition({0, 0, -20});
+    world.frames(30);
+    EXPECT_FLOAT_EQ(bar(), inside) << "the bar holds while the car is out";
+    before = inside;
+    ++visits;
+  }
+  EXPECT_TRUE(GameManager::LevelCleared);
+  EXPECT_GT(visits, 1);
+  EXPECT_LT(bar(), 1.2f);
+  GameManager::LevelCleared = false;
+}
+
+TEST(LevelClearTrigger, APlayerOnFootClearsAtTheFirstPhysicsStepInside) {
+  GameManager::LevelCleared = false;
+  TestWorld world{{.game = true}};
+  world.loadText(parkingLot);
+  world.frames(2);
+  world.object("Player")->setPosition({0, 0, 20});
+  // Frames until the first physics step has run with the player inside.
+  const float step = world->time().fixedDeltaTime;
+  int frames = 0;
+  while (!GameManager::LevelCleared && frames < 10) {
+    world.frames(1);
+    ++frames;
+  }
+  EXPECT_TRUE(GameManager::LevelCleared);
+  EXPECT_LE(frames, static_cast<int>(step * 60.0f) + 1);
+  EXPECT_FLOAT_EQ(world.component<Image>("Parking")->fillAmount, 0.0f);
+  GameManager::LevelCleared = false;
+}
+
 }  // namespace
 }  // namespace cm

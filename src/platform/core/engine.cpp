@@ -115,6 +115,13 @@ std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
   return out;
 }
 
+int Engine::countWithTag(std::string_view tag) const {
+  int count = 0;
+  for (auto& o : objects_)
+    if (o->tag_ == tag && o->activeInHierarchy()) ++count;
+  return count;
+}
+
 std::vector<SceneObject*> Engine::allObjects() const {
   std::vector<SceneObject*> out;
   out.reserve(objects_.size());

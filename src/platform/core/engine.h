@@ -101,6 +101,8 @@ class Engine {
   [[nodiscard]] SceneObject* find(std::string_view nameOrPath) const;
   [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
   [[nodiscard]] std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  // How many findAllWithTag would return, without building the list: for counts taken every frame.
+  [[nodiscard]] int countWithTag(std::string_view tag) const;
   template <class T>
   [[nodiscard]] T* findObjectOfType() const {
     for (auto& o : objects_)

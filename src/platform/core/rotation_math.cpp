@@ -79,4 +79,19 @@ glm::vec3 SlerpVector(glm::vec3 from, glm::vec3 to, float t) {
   return (a * std::cos(angle) + across * std::sin(angle)) * length;
 }
 
+glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
+  const glm::vec3 offset = to - from;
+  const float distance = glm::length(offset);
+  if (distance <= maxStep || distance < 1e-6f) return to;
+  if (maxStep <= 0.0f) return from;
+  return from + offset * (maxStep / distance);
+}
+
+glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
+  const float cosine = std::clamp(std::abs(glm::dot(glm::normalize(from), glm::normalize(to))), 0.0f, 1.0f);
+  const float angle = glm::degrees(2.0f * std::acos(cosine));
+  if (angle < 1e-4f) return glm::normalize(to);
+  return SlerpRotation(from, to, std::max(maxDegrees, 0.0f) / angle);
+}
+
 }  // namespace cm

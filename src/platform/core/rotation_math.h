@@ -21,5 +21,9 @@ inline constexpr float gimbalLockSine = 0.9999f;
 // Blend of two vectors as directions from the origin: the direction turns, the length runs linearly;
 // t clamped to [0, 1].
 [[nodiscard]] glm::vec3 SlerpVector(glm::vec3 from, glm::vec3 to, float t);
+// From `from` towards `to` by at most maxStep units (no overshoot; a negative step moves nowhere).
+[[nodiscard]] glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep);
+// From `from` towards `to` by at most maxDegrees along the shortest path (no overshoot).
+[[nodiscard]] glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
 
 }  // namespace cm

@@ -161,6 +161,20 @@ TEST_F(EngineTest, LookupsFindNothingQuietly) {
   EXPECT_EQ(o.getComponentInParent<Probe>(), nullptr);
 }
 
+TEST_F(EngineTest, TagCountsSkipWhatIsHiddenOrGone) {
+  auto& squad = engine.createObject("Squad");
+  for (const char* name : {"A", "B", "C"}) engine.createObject(name, &squad).setTag("Target");
+  engine.createObject("Loner").setTag("Target");
+  engine.createObject("Walker").setTag("Human");
+  EXPECT_EQ(engine.countWithTag("Target"), 4);
+  squad.findChild("A")->setActive(false);
+  EXPECT_EQ(engine.countWithTag("Target"), 3);
+  squad.setActive(false);
+  EXPECT_EQ(engine.countWithTag("Target"), 1);
+  EXPECT_EQ(engine.countWithTag("Target"), static_cast<int>(engine.findAllWithTag("Target").size()));
+  EXPECT_EQ(engine.countWithTag("Vehicle"), 0);
+}
+
 TEST_F(EngineTest, WorldTransformsComposeThroughParents) {
   auto& parent = engine.createObject("P");
   parent.setLocalPosition({10, 0, 0});
