@@ -28,7 +28,18 @@
 #include "flow/TotalCash.h"
 #include "flow/gamplaymanager.h"
 #include "flow/setTimerText.h"
+#include "missions/CalculateDistance.h"
+#include "missions/CollisionCar.h"
+#include "missions/CollisionPolice.h"
+#include "missions/DestroyCar.h"
+#include "missions/FollowingScript.h"
+#include "missions/Level12Manager.h"
+#include "missions/Level13Manager.h"
+#include "missions/Level14Manager.h"
+#include "missions/Level15Manager.h"
 #include "missions/LevelClear.h"
+#include "missions/LevelFailChase.h"
+#include "missions/UpdateMapPoints.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
 #include "presentation/TPCamera.h"
@@ -68,7 +79,18 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<setTimerText>("setTimerText");
   registry.add<Timer>("Timer");
   // Missions.
+  registry.add<CalculateDistance>("CalculateDistance");
+  registry.add<CollisionCar>("CollisionCar");
+  registry.add<CollisionPolice>("CollisionPolice");
+  registry.add<DestroyCar>("DestroyCar");
+  registry.add<FollowingScript>("FollowingScript");
+  registry.add<Level12Manager>("Level12Manager");
+  registry.add<Level13Manager>("Level13Manager");
+  registry.add<Level14Manager>("Level14Manager");
+  registry.add<Level15Manager>("Level15Manager");
   registry.add<LevelClear>("LevelClear");
+  registry.add<LevelFailChase>("LevelFailChase");
+  registry.add<UpdateMapPoints>("UpdateMapPoints");
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
@@ -86,11 +108,14 @@ void RegisterGameComponents(ComponentRegistry& registry) {
 
   ProcessFlags::Register("GameManager.GameOver", &GameManager::GameOver);
   ProcessFlags::Register("GameManager.LevelCleared", &GameManager::LevelCleared);
+  ProcessFlags::Register("GameManager.LevelWon", &GameManager::LevelWon);
   ProcessFlags::Register("GameManager.GamePaused", &GameManager::GamePaused);
   ProcessFlags::Register("GameManager.PauseOnce", &GameManager::PauseOnce);
   ProcessFlags::Register("Timer.start", &Timer::start);
   ProcessFlags::Register("pistolFirePolice.startFiring", &pistolFirePolice::startFiring);
   ProcessFlags::Register("EnemyAI.attackNow", &EnemyAI::attackNow);
+  ProcessFlags::Register("Level14Manager.startCounting", &Level14Manager::startCounting);
+  ProcessFlags::Register("CollisionPolice.oneTime", &CollisionPolice::oneTime);
 }
 
 }  // namespace cm
