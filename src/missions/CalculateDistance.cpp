@@ -1,20 +1,17 @@
-// Whether the player drives is the vehicle kit's flag on the vehicle the player sits in.
+// Whether the player drives is the vehicle kit's flag on the vehicle the seated player is parented to.
 #include "missions/CalculateDistance.h"
 
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/kits/vehicles/drive_state.h"
-#include "platform/kits/vehicles/vehicle_user.h"
 
 namespace cm {
 
 namespace {
 bool PlayerDriving(const Engine& engine) {
   SceneObject* player = engine.findWithTag("Player");
-  VehicleUser* user = player ? player->getComponent<VehicleUser>() : nullptr;
-  SceneObject* vehicle = user ? user->vehicle() : nullptr;
-  DriveState* state = vehicle ? vehicle->getComponent<DriveState>() : nullptr;
+  DriveState* state = player ? player->getComponentInParent<DriveState>() : nullptr;
   return state && state->playerDriving;
 }
 }  // namespace
