@@ -33,6 +33,7 @@
 #include "missions/CollisionPolice.h"
 #include "missions/DestroyCar.h"
 #include "missions/FollowingScript.h"
+#include "missions/LastKillTarget.h"
 #include "missions/Level12Manager.h"
 #include "missions/Level13Manager.h"
 #include "missions/Level14Manager.h"
@@ -42,6 +43,9 @@
 #include "missions/UpdateMapPoints.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
+#include "presentation/AnimatedCamera.h"
+#include "presentation/CameraMovement.h"
+#include "presentation/CarCameraAnimation.h"
 #include "presentation/TPCamera.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
@@ -84,6 +88,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<CollisionPolice>("CollisionPolice");
   registry.add<DestroyCar>("DestroyCar");
   registry.add<FollowingScript>("FollowingScript");
+  registry.add<LastKillTarget>("LastKillTarget");
   registry.add<Level12Manager>("Level12Manager");
   registry.add<Level13Manager>("Level13Manager");
   registry.add<Level14Manager>("Level14Manager");
@@ -95,6 +100,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   // Cameras and presentation.
+  registry.add<AnimatedCamera>("AnimatedCamera");
+  registry.add<CameraMovement>("CameraMovement");
+  registry.add<CarCameraAnimation>("CarCameraAnimation");
   registry.add<TPCamera>("TPCamera");
   // Vehicles.
   registry.add<CarComponents>("CarComponents");

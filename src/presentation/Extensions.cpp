@@ -6,9 +6,9 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "platform/core/scene_object.h"
 #include "platform/media/camera.h"
 #include "platform/physics/physics_system.h"
-#include "platform/core/scene_object.h"
 
 namespace cm {
 namespace {

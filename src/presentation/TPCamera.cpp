@@ -8,8 +8,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/physics/physics_system.h"
 #include "platform/core/rotation_math.h"
+#include "platform/physics/physics_system.h"
 #include "presentation/Extensions.h"
 
 namespace cm {
