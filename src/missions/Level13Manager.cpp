@@ -89,6 +89,9 @@ void Level13Manager::update() {
   }
 }
 
-void Level13Manager::CallGameOver() { GameManager::GameOver = true; }
+// The chase end may clear the mission with the player still too close or too far behind.
+void Level13Manager::CallGameOver() {
+  if (!MissionCleared()) GameManager::GameOver = true;
+}
 
 }  // namespace cm

@@ -224,7 +224,9 @@ TEST_F(ChaseTest, AClearedFollowMissionIsNotLostByRammingTheCarAfterwards) {
   ASSERT_FALSE(GameManager::LevelCleared);
   ASSERT_TRUE(GameManager::LevelWon);
   target().Rammed(object("MyCar"));
+  behindBy(5.0f);  // and left too close for longer than the follow allows
   world.frames(140);
+  EXPECT_TRUE(manager().isInvoking("CallGameOver"));
   EXPECT_FALSE(GameManager::GameOver);
   EXPECT_EQ(world.log().count("Gameover"), 0);
   EXPECT_FALSE(object("OpponentCar/Smoke").activeSelf());
