@@ -31,6 +31,7 @@ void GameManager::start() {
   engine().time().timeScale = 1.0f;
   GameOver = false;
   LevelCleared = false;
+  LevelWon = false;
   GamePaused = false;
   for (const char* key : {"adss_pause", "adss_clear", "adss_gameover", "ShowAdmobInterstitial", "Load"})
     ProfileStore::WriteInt(key, 0);
@@ -94,6 +95,7 @@ void GameManager::levelClearedSequence() {
   if (SceneObject* player = engine().findWithTag("Player"))
     if (SoundEffects* sounds = player->getComponent<SoundEffects>()) sounds->MissionCompleteSound();
   LevelCleared = false;
+  LevelWon = true;
   if (LevelClearedOnce) {
     ProfileStore::WriteInt("Cash", ProfileStore::ReadInt("Cash") + 200);
     // Mission k sits at build index k + 3, so this is the next mission's index.

@@ -16,6 +16,9 @@ class GameManager : public Component {
   // Raised by mission components; they survive scene loads until a controller's start clears them.
   static inline bool GameOver = false;
   static inline bool LevelCleared = false;
+  // Up once a LevelCleared has been acted on, until the next mission starts: LevelCleared itself is
+  // lowered then, and a cleared mission must not be lost afterwards.
+  static inline bool LevelWon = false;
   static inline bool GamePaused = false;
   // The next pause picks an ad flag.
   static inline bool PauseOnce = false;

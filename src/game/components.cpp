@@ -29,18 +29,28 @@
 #include "flow/gamplaymanager.h"
 #include "flow/setTimerText.h"
 #include "missions/ActiveLevel.h"
+#include "missions/CalculateDistance.h"
 #include "missions/CallingPhone.h"
 #include "missions/CheckPoints.h"
 #include "missions/CheckPointsCleared.h"
+#include "missions/CollisionCar.h"
+#include "missions/CollisionPolice.h"
 #include "missions/DatingPoint.h"
+#include "missions/DestroyCar.h"
 #include "missions/DiscussionAnimation.h"
 #include "missions/EnemiesActive.h"
+#include "missions/FollowingScript.h"
 #include "missions/HalfLevelClear.h"
 #include "missions/InstantiateEnemies.h"
 #include "missions/Kil1stLevel.h"
 #include "missions/KillGirlFriend.h"
 #include "missions/LastKillTarget.h"
+#include "missions/Level12Manager.h"
+#include "missions/Level13Manager.h"
+#include "missions/Level14Manager.h"
+#include "missions/Level15Manager.h"
 #include "missions/LevelClear.h"
+#include "missions/LevelFailChase.h"
 #include "missions/LootingBank.h"
 #include "missions/MissionObjective.h"
 #include "missions/MissionObjectiveText.h"
@@ -49,6 +59,7 @@
 #include "missions/PoliceArrest.h"
 #include "missions/TriggerAction.h"
 #include "missions/TriggeringPlayer.h"
+#include "missions/UpdateMapPoints.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
 #include "presentation/AnimatedCamera.h"
@@ -92,18 +103,28 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<Timer>("Timer");
   // Missions.
   registry.add<ActiveLevel>("ActiveLevel");
+  registry.add<CalculateDistance>("CalculateDistance");
   registry.add<CallingPhone>("CallingPhone");
   registry.add<CheckPoints>("CheckPoints");
   registry.add<CheckPointsCleared>("CheckPointsCleared");
+  registry.add<CollisionCar>("CollisionCar");
+  registry.add<CollisionPolice>("CollisionPolice");
   registry.add<DatingPoint>("DatingPoint");
+  registry.add<DestroyCar>("DestroyCar");
   registry.add<DiscussionAnimation>("DiscussionAnimation");
   registry.add<EnemiesActive>("EnemiesActive");
+  registry.add<FollowingScript>("FollowingScript");
   registry.add<HalfLevelClear>("HalfLevelClear");
   registry.add<InstantiateEnemies>("InstantiateEnemies");
   registry.add<Kil1stLevel>("Kil1stLevel");
   registry.add<KillGirlFriend>("KillGirlFriend");
   registry.add<LastKillTarget>("LastKillTarget");
+  registry.add<Level12Manager>("Level12Manager");
+  registry.add<Level13Manager>("Level13Manager");
+  registry.add<Level14Manager>("Level14Manager");
+  registry.add<Level15Manager>("Level15Manager");
   registry.add<LevelClear>("LevelClear");
+  registry.add<LevelFailChase>("LevelFailChase");
   registry.add<LootingBank>("LootingBank");
   registry.add<MissionObjective>("MissionObjective");
   registry.add<MissionObjectiveText>("MissionObjectiveText");
@@ -112,6 +133,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<PoliceArrest>("PoliceArrest");
   registry.add<TriggerAction>("TriggerAction");
   registry.add<TriggeringPlayer>("TriggeringPlayer");
+  registry.add<UpdateMapPoints>("UpdateMapPoints");
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
@@ -132,11 +154,14 @@ void RegisterGameComponents(ComponentRegistry& registry) {
 
   ProcessFlags::Register("GameManager.GameOver", &GameManager::GameOver);
   ProcessFlags::Register("GameManager.LevelCleared", &GameManager::LevelCleared);
+  ProcessFlags::Register("GameManager.LevelWon", &GameManager::LevelWon);
   ProcessFlags::Register("GameManager.GamePaused", &GameManager::GamePaused);
   ProcessFlags::Register("GameManager.PauseOnce", &GameManager::PauseOnce);
   ProcessFlags::Register("Timer.start", &Timer::start);
   ProcessFlags::Register("pistolFirePolice.startFiring", &pistolFirePolice::startFiring);
   ProcessFlags::Register("EnemyAI.attackNow", &EnemyAI::attackNow);
+  ProcessFlags::Register("Level14Manager.startCounting", &Level14Manager::startCounting);
+  ProcessFlags::Register("CollisionPolice.oneTime", &CollisionPolice::oneTime);
 }
 
 }  // namespace cm

@@ -130,6 +130,20 @@ TEST_F(RunnerTest, BundledDateHoldsTheCarInTheDarkThenItDrivesOn) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledChaseMissionsAreWonAndLostAtTheWheel) {
+  // The follow mission: keeping the car in sight to the route's end, or letting it get away; the bomb
+  // cars: each shot from beyond the blast, or one rammed.
+  for (const char* name : {"level13_won", "level13_lost", "level15_won", "level15_lost"}) {
+    SCOPED_TRACE(name);
+    const auto scenario = (fs::path(CM_TEST_DATA_DIR) / "../../scenarios" / (std::string(name) + ".jsonl"))
+                              .lexically_normal()
+                              .string();
+    for (const char* file : {"profile.db", "profile.db-wal", "profile.db-shm"}) fs::remove(path(file));
+    auto r = run("--scenario " + scenario);
+    EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",

@@ -176,12 +176,17 @@ std::vector<ObjectSource> Place(SceneData& data, const Json& entry, const std::s
     const std::string label = override["path"].get<std::string>();
     const std::string at = file + ": override \"" + label + "\": ";
     for (const auto& [key, value] : override.items())
-      if (key != "path" && key != "component" && key != "field" && key != "value" && key != "replace")
+      if (key != "path" && key != "component" && key != "field" && key != "value" && key != "replace" &&
+          key != "add")
         throw SceneFileError(at + "unknown key \"" + key + "\"");
-    if (!override.contains("component") || !override["component"].is_string())
+    if (override.contains("add")) {
+      // A component only this placement has, such as one mission's behaviour on the shared player.
+      if (override.size() != 2 || !override["add"].is_object())
+        throw SceneFileError(at + "\"add\" takes a component and nothing else beside the path");
+    } else if (!override.contains("component") || !override["component"].is_string())
       throw SceneFileError(at + "needs the type of a component in \"component\"");
     const bool setsField = override.contains("field") || override.contains("value");
-    if (setsField == override.contains("replace"))
+    if (!override.contains("add") && setsField == override.contains("replace"))
       throw SceneFileError(at + "needs either \"field\" and \"value\" or \"replace\"");
     if (setsField &&
         !(override.contains("field") && override["field"].is_string() && override.contains("value")))
@@ -269,6 +274,12 @@ void SceneBuilder::applyOverride(const SceneOverride& override, SceneObject* roo
   SceneObject* target = override.below.empty() ? root : root->findChild(override.below);
   if (!target) throw SceneFileError(at + "no object \"" + root->path() + "/" + override.below + "\"");
   const Json& entry = *override.entry;
+  if (auto it = entry.find("add"); it != entry.end()) {
+    target->components_.push_back(makeComponent(*it, target, at + "add"));
+    for (auto& pending : pending_)
+      if (pending.object == target) pending.components.push_back({&*it, &override.file});
+    return;
+  }
   const std::string typeName = entry["component"].get<std::string>();
   const std::size_t none = target->components_.size();
   std::size_t index = none;

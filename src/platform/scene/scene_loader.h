@@ -39,7 +39,8 @@ struct SceneOverride {
   std::string file;   // the including file, named in errors
   std::string label;  // the path as written there
   std::string below;  // the rest of that path under the object it starts from; empty: that object
-  const Json* entry;  // {"path", "component", "field", "value"} or {"path", "component", "replace"}
+  // {"path", "component", "field", "value"}, {"path", "component", "replace"} or {"path", "add"}
+  const Json* entry;
 };
 
 struct ObjectSource;

@@ -345,6 +345,33 @@ TEST_F(SceneIncludeTest, PlacesAFileWhereItsEntryStandsAndAppliesOverrides) {
   EXPECT_TRUE(p->findChild("Q")->getComponent<Holder>()->enabled());
 }
 
+TEST_F(SceneIncludeTest, AddedComponentJoinsOnePlacementAfterItsOwnAndReadsReferences) {
+  write("part.json", part);
+  write("main.json", R"({"objects":[
+    {"include":"part.json","overrides":[
+      {"path":"P/Q","add":{"type":"Other","size":8}},
+      {"path":"P","add":{"type":"Holder","count":6,"target":"Level/Marker","partner":"P/Q"}}]},
+    {"name":"Level","children":[{"name":"Marker"}]},
+    {"name":"B","children":[{"include":"part.json"}]}]})");
+  auto roots = SceneSystem::Of(engine).loadAdditive(path("main.json"));
+  ASSERT_EQ(roots.size(), 4u);
+  SceneObject* p = roots[0];
+  ASSERT_EQ(p->components().size(), 3u);
+  EXPECT_EQ(dynamic_cast<Holder*>(p->components()[0].get())->count, 2);
+  auto* added = dynamic_cast<Holder*>(p->components()[2].get());
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->count, 6);
+  EXPECT_EQ(added->target.get(), roots[2]->findChild("Marker"));
+  EXPECT_EQ(added->partner.get(), p->findChild("Q")->getComponent<Holder>());
+  ASSERT_EQ(p->findChild("Q")->components().size(), 2u);
+  EXPECT_FLOAT_EQ(p->findChild("Q")->getComponent<Other>()->size, 8.0f);
+  // The other placement of the same file gets none of it.
+  SceneObject* other = roots[3]->findChild("P");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->components().size(), 2u);
+  EXPECT_EQ(other->findChild("Q")->getComponent<Other>(), nullptr);
+}
+
 TEST_F(SceneIncludeTest, BadIncludesAndOverridesNameFileObjectAndFieldAndLoadNothing) {
   write("part.json", part);
   write("twice.json", R"({"objects":[{"name":"T"},{"name":"T"}]})");
@@ -380,6 +407,14 @@ TEST_F(SceneIncludeTest, BadIncludesAndOverridesNameFileObjectAndFieldAndLoadNot
        "main.json: override \"P\": needs the type of a component"},
       {R"("overrides":[{"path":"P","component":"Holder","feld":"count","value":1}]})",
        "main.json: override \"P\": unknown key \"feld\""},
+      {R"("overrides":[{"path":"P","add":{"type":"Othr"}}]})",
+       "main.json: override \"P\": add: unknown component type \"Othr\""},
+      {R"("overrides":[{"path":"P","add":{"type":"Holder","cont":1}}]})",
+       "main.json: object \"P\": Holder.cont: unknown field"},
+      {R"("overrides":[{"path":"P","component":"Holder","add":{"type":"Other"}}]})",
+       "main.json: override \"P\": \"add\" takes a component and nothing else beside the path"},
+      {R"("overrides":[{"path":"P","add":[]}]})",
+       "main.json: override \"P\": \"add\" takes a component and nothing else beside the path"},
       {R"("overrides":{}})", "main.json: include entry: \"overrides\" must be a list"},
       {R"("name":"P"})", "main.json: include entry: unknown key \"name\""},
   };
