@@ -140,6 +140,25 @@ TEST_F(MoverTest, FallsOffALedgeAndLandsOnTheGroundBelow) {
   EXPECT_NEAR(body->position().y, 0.0f, 1e-3f) << "fell and landed, not through the ground";
 }
 
+TEST_F(MoverTest, JumpsOnlyFromTheGround) {
+  walker(Carrier::Itself);
+  world.frames(2);
+  ASSERT_TRUE(mover->grounded());
+  mover->Move(glm::vec3(0.0f), false, true);
+  world.frames(10);
+  const float risen = body->position().y;
+  EXPECT_GT(risen, 0.4f);
+  EXPECT_FALSE(mover->grounded());
+  const float rising = mover->velocity().y;
+  EXPECT_GT(rising, 0.0f);
+  mover->Move(glm::vec3(0.0f), false, true);  // in the air: nothing
+  world.frames(1);
+  EXPECT_LT(mover->velocity().y, rising) << "no second push";
+  world.frames(60);
+  EXPECT_TRUE(mover->grounded());
+  EXPECT_NEAR(body->position().y, 0.0f, 1e-3f);
+}
+
 TEST_F(MoverTest, StartingRunningIsLoggedEveryFrameOnlyWhileRunning) {
   walker(Carrier::Itself);
   world.frames(1);
