@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/kits/character/ragdoll.h"
@@ -71,6 +72,7 @@ TEST_F(RagdollTest, PiecesMoveOffAtTheReplacedVelocityFallAndComeToRest) {
   EXPECT_NEAR(world.object("Ragdoll/Spine")->position().y, 2.5f, 1e-4f) << "kept its pose";
 
   world.frames(5);
+  EXPECT_EQ(ragdoll->jointCount(), 1) << "the spine hangs on the hips; the legs are loose";
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const glm::vec3 moved = pieces[i]->object().position() - start[i];
     EXPECT_NEAR(moved.x, 3.0f * 0.1f, 0.05f) << pieces[i]->object().name();
@@ -93,6 +95,10 @@ TEST_F(RagdollTest, PiecesMoveOffAtTheReplacedVelocityFallAndComeToRest) {
     EXPECT_GT(piece->object().position().x, 0.3f)
         << piece->object().name() << " went on the way it was going";
   }
+  // The spine's origin is still where it sat on the hips: half a unit up in the hips' own axes.
+  SceneObject& hips = *world.object("Ragdoll/Hips");
+  const glm::vec3 socket = hips.position() + hips.rotation() * glm::vec3(0, 0.5f, 0);
+  EXPECT_LT(glm::distance(world.object("Ragdoll/Spine")->position(), socket), 0.05f);
   world.frames(100);
   for (std::size_t i = 0; i < pieces.size(); ++i)
     EXPECT_LT(glm::distance(pieces[i]->object().position(), rest[i]), 0.01f) << pieces[i]->object().name();
