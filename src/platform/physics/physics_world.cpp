@@ -86,6 +86,8 @@ PhysicsWorld::PhysicsWorld(const WorldSettings& settings) : bullet_(std::make_un
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  for (std::uint32_t i = 0; i < joints_.slotCount(); ++i)
+    if (joints_.isLive(i)) removeJoint(joints_.keyAt(i));
   for (std::uint32_t i = 0; i < vehicles_.slotCount(); ++i) {
     if (vehicles_.isLive(i)) bullet_->world.removeAction(vehicles_.at(i).get());
   }
@@ -254,11 +256,13 @@ void PhysicsWorld::addToWorld(Slot& slot) {
     bullet_->world.addCollisionObject(slot.object.get(), group, mask);
   }
   slot.inWorld = true;
+  if (slot.body) syncJointsOf(slot, false);
 }
 
 void PhysicsWorld::removeFromWorld(Slot& slot) {
   if (!slot.inWorld) return;
   if (slot.body) {
+    syncJointsOf(slot, true);
     bullet_->world.removeRigidBody(slot.body);
   } else {
     bullet_->world.removeCollisionObject(slot.object.get());
@@ -270,6 +274,7 @@ void PhysicsWorld::removeCollider(ColliderId id) {
   Slot* slot = find(id);
   if (!slot) return;
   removeVehiclesOf(id);
+  removeJointsOf(id);
   endPairsOf(id.slot());
   removeFromWorld(*slot);
   if (slot->body) dynamicListDirty_ = true;

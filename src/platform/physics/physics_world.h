@@ -148,6 +148,21 @@ struct VehicleControls {
   float steering = 0.0f;     // radians at the steered wheels; positive turns right (toward +x facing +z)
 };
 
+// Handle to one joint; reads invalid once it or either of its bodies has been removed.
+struct JointTag;
+using JointId = Id<JointTag>;
+
+// A ball joint: two bodies held together at one point, each free to turn about it. The pivots are in
+// each owner's own axes, in world units (not scaled). The joint acts only while both bodies are in the
+// world; switching one off takes the joint out until both are back.
+struct JointDesc {
+  ColliderId a;
+  ColliderId b;
+  glm::vec3 pivotA{0.0f};
+  glm::vec3 pivotB{0.0f};
+  bool collideConnected = false;  // whether the two joined shapes still push each other apart
+};
+
 struct WorldSettings {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 };
@@ -234,6 +249,12 @@ class PhysicsWorld {
   [[nodiscard]] float vehicleForwardSpeed(VehicleId id) const;
   [[nodiscard]] int vehicleWheelsOnGround(VehicleId id) const;
 
+  // Throws std::invalid_argument unless a and b are two different colliders that carry bodies, or when a
+  // pivot is not finite.
+  JointId addJoint(const JointDesc& joint);
+  void removeJoint(JointId id);
+  [[nodiscard]] bool isValid(JointId id) const noexcept;
+
   [[nodiscard]] std::size_t colliderCount() const noexcept { return slots_.size(); }
 
   // The Bullet world underneath, for measurements against the raw library.
@@ -284,6 +305,11 @@ class PhysicsWorld {
   std::vector<ContactEvent> deliveredEvents_;
 
   SlotMap<VehicleTag, std::unique_ptr<VehicleSlot>> vehicles_;
+  struct JointSlot;
+  // Joints of a collider go into Bullet's world after it and leave before it.
+  void syncJointsOf(const Slot& slot, bool leaving);
+  void removeJointsOf(ColliderId id);
+  SlotMap<JointTag, std::unique_ptr<JointSlot>> joints_;
   std::vector<RaySegment>* rayLog_ = nullptr;
 };
 

@@ -101,4 +101,13 @@ struct PhysicsWorld::VehicleSlot final : btActionInterface {
   void debugDraw(btIDebugDraw*) override {}
 };
 
+// One ball joint: in Bullet's world only while both of its bodies are.
+struct PhysicsWorld::JointSlot {
+  ColliderId a;
+  ColliderId b;
+  bool collideConnected = false;
+  bool inWorld = false;
+  std::unique_ptr<btPoint2PointConstraint> constraint;
+};
+
 }  // namespace cm

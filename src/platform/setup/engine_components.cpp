@@ -15,7 +15,10 @@
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_switch.h"
+#include "platform/kits/character/ragdoll.h"
 #include "platform/kits/character/third_person_controller.h"
+#include "platform/kits/mover/character_mover.h"
+#include "platform/kits/shatter/mesh_shatter.h"
 #include "platform/ui/ui.h"
 #include "platform/input/virtual_input.h"
 #include "platform/kits/vehicles/traffic_driver.h"
@@ -53,6 +56,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<OnScreenButton>("OnScreenButton");
   registry.add<OnScreenStick>("OnScreenStick");
   registry.add<ThirdPersonController>("ThirdPersonController");
+  registry.add<Ragdoll>("Ragdoll");
+  registry.add<CharacterMover>("CharacterMover");
+  registry.add<MeshShatter>("MeshShatter");
   registry.add<DriveState>("DriveState");
   registry.add<VehicleController>("VehicleController");
   registry.add<VehicleCamera>("VehicleCamera");

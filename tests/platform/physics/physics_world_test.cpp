@@ -6,12 +6,15 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "platform/physics/physics_world.h"
 
@@ -424,6 +427,50 @@ void* CountingBulletAlloc(std::size_t size) {
   return std::malloc(size);
 }
 void BulletFree(void* p) { std::free(p); }
+
+TEST_F(PhysicsWorldTest, AJointHoldsTwoBodiesAtItsPivotWhileBothAreInTheWorld) {
+  ColliderDesc d;
+  d.shape = Shape::Box(glm::vec3(0.25f));
+  d.position = {0, 10, 0};
+  BodyDesc anchorBody;
+  anchorBody.isKinematic = true;
+  const ColliderId anchor = world.addBody(d, anchorBody);
+  d.position = {0, 8, 0};
+  BodyDesc hanging;
+  hanging.velocity = {3, 0, 0};  // swings
+  const ColliderId bob = world.addBody(d, hanging);
+  const JointId joint = world.addJoint({anchor, bob, {0, -1, 0}, {0, 1, 0}});
+  ASSERT_TRUE(world.isValid(joint));
+  for (int i = 0; i < 100; ++i) {
+    run(1);
+    // The bob's top stays at the anchor's pivot, a unit below the anchor.
+    const glm::vec3 top = world.position(bob) + world.rotation(bob) * glm::vec3(0, 1, 0);
+    ASSERT_LT(glm::distance(top, glm::vec3(0, 9, 0)), 0.05f) << "step " << i;
+  }
+  EXPECT_GT(world.position(bob).y, 7.0f) << "hangs instead of falling";
+
+  world.setEnabled(anchor, false);  // the joint leaves with it
+  run(25);
+  EXPECT_LT(world.position(bob).y, 6.5f) << "falls free";
+  world.setEnabled(anchor, true);
+  run(1);
+  EXPECT_TRUE(world.isValid(joint));
+
+  world.removeCollider(anchor);
+  EXPECT_FALSE(world.isValid(joint)) << "goes with either body";
+  run(5);  // and Bullet no longer steps a joint to a body it has lost
+
+  const ColliderId other = world.addBody(d, hanging);
+  const JointId second = world.addJoint({bob, other, {0, 0, 0}, {0, 0, 0}});
+  world.removeJoint(second);
+  EXPECT_FALSE(world.isValid(second));
+  run(1);
+  d.isTrigger = false;
+  const ColliderId fixed = world.addCollider(d);
+  EXPECT_THROW(world.addJoint({bob, fixed}), std::invalid_argument) << "a static collider has no body";
+  EXPECT_THROW(world.addJoint({bob, bob}), std::invalid_argument);
+  EXPECT_THROW(world.addJoint({bob, other, {NAN, 0, 0}, {0, 0, 0}}), std::invalid_argument);
+}
 
 TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
   btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);

@@ -10,6 +10,7 @@
 #include "platform/core/rotation_math.h"
 #include "platform/input/virtual_input.h"
 #include "platform/kits/character/character_camera.h"
+#include "platform/kits/character/ragdoll.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
@@ -200,7 +201,8 @@ void ThirdPersonController::ActivateRagdoll() {
   jumpRequested_ = false;
   SceneObject* follow = &object();
   if (ragdoll) {
-    copy_ = engine().instantiate(ragdoll, object().position(), object().rotation());
+    const Rigidbody* moving = body_.get();
+    copy_ = Ragdoll::Spawn(engine(), ragdoll, object(), moving ? moving->velocity() : glm::vec3(0.0f));
     if (SceneObject* copy = copy_.get()) {
       SceneObject* part = ragdollFollow.empty() ? nullptr : copy->findChild(ragdollFollow);
       follow = part ? part : copy;
