@@ -17,6 +17,7 @@
 #include "platform/kits/character/third_person_controller.h"
 #include "platform/ui/ui.h"
 #include "platform/input/virtual_input.h"
+#include "platform/kits/vehicles/pedestrian_spawner.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/kits/vehicles/traffic_route.h"
@@ -58,6 +59,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<TrafficRoute>("TrafficRoute");
   registry.add<TrafficDriver>("TrafficDriver");
   registry.add<TrafficManager>("TrafficManager");
+  registry.add<PedestrianSpawner>("PedestrianSpawner");
 }
 
 void InstallEngineSystems(Engine& engine) {
