@@ -183,6 +183,7 @@ BENCHMARK(BM_CityFrameAllocations)->Unit(benchmark::kMicrosecond);
 void SwitchIntoMission(benchmark::State& state, bool shippedBake) {
   int frames = 0;
   int builds = 0;
+  double longest = 0.0;  // the one frame the player sees stall, in thread CPU seconds
   for (auto _ : state) {
     state.PauseTiming();
     const auto engine = Boot(kMenu, shippedBake);
@@ -191,7 +192,9 @@ void SwitchIntoMission(benchmark::State& state, bool shippedBake) {
     SceneSystem::Of(*engine).loadSceneAsync(kLevel3);
     frames = 0;
     while (frames < 600) {
+      const double started = ThreadSeconds();
       engine->frame(kFrame);
+      longest = std::max(longest, ThreadSeconds() - started);
       ++frames;
       const TrafficManager* traffic = TrafficManager::manager.get();
       if (SceneSystem::Of(*engine).activeIndex() == kLevel3 && traffic && traffic->currentHumans > 0) break;
@@ -202,6 +205,7 @@ void SwitchIntoMission(benchmark::State& state, bool shippedBake) {
   }
   state.counters["frames"] = frames;
   state.counters["recast_builds"] = builds;
+  state.counters["longest_frame_ms"] = longest * 1e3;
 }
 
 void BM_SwitchIntoMission(benchmark::State& state) { SwitchIntoMission(state, true); }
