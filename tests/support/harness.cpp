@@ -39,7 +39,7 @@ TestWorld::~TestWorld() {
 void TestWorld::build() {
   engine_ = std::make_unique<Engine>(options_.seed);
   if (options_.systems) InstallEngineSystems(*engine_);
-  // Scenes on the shared city load its bake as the game does instead of spending seconds in Recast.
+  // Scenes on the shared city load its bake as the game does instead of building it with Recast.
   if (options_.systems) NavigationSystem::Of(*engine_).setShippedBakeDirectory(CM_BUILT_NAVMESH_DIR);
 }
 

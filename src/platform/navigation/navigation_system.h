@@ -57,7 +57,7 @@ class NavigationSystem : public EngineSystem {
   // Whether the last build came from a bake, shipped or cached, rather than from Recast.
   [[nodiscard]] bool lastBuildFromCache() const { return fromCache_; }
   [[nodiscard]] bool lastBuildFromShippedBake() const { return fromShipped_; }
-  // Meshes this system has built with Recast, the seconds-long kind of scene switch.
+  // Meshes this system has built with Recast: the switches that stall a frame for most of a second.
   [[nodiscard]] int recastBuilds() const { return recastBuilds_; }
 
   // The walkable triangles of the scene's enabled surfaces, as the mesh is built from them.
