@@ -16,6 +16,8 @@
 #include "platform/core/engine.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
+#include "platform/navigation/nav_mesh.h"
+#include "platform/navigation/navigation_system.h"
 #include "platform/physics/physics_system.h"
 #include "platform/profile/profile_database.h"
 #include "platform/scene/scene_system.h"
@@ -48,12 +50,14 @@ void BulletFree(void* p) { std::free(p); }
 
 double Max(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
-std::unique_ptr<Engine> Boot(int buildIndex) {
+// With the build's navigation mesh bake, as the game runs; without it every city switch builds with Recast.
+std::unique_ptr<Engine> Boot(int buildIndex, bool shippedBake = true) {
   RegisterEngineComponents(ComponentRegistry::Global());
   RegisterGameComponents(ComponentRegistry::Global());
   ProfileStore::Use(ProfileDatabase::InMemory());
   auto engine = std::make_unique<Engine>();
   InstallEngineSystems(*engine);
+  if (shippedBake) NavigationSystem::Of(*engine).setShippedBakeDirectory(CM_BUILT_NAVMESH_DIR);
   SceneSystem::Of(*engine).loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
   SceneSystem::Of(*engine).switchScene(buildIndex);
   return engine;
@@ -173,5 +177,54 @@ BENCHMARK(BM_MenuFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 void BM_CityFrameAllocations(benchmark::State& state) { SteadyFrameAllocations(state, *CityWith(40).engine); }
 BENCHMARK(BM_CityFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+// The switch from the menu into Level3 as the play button makes it: the background load's frames, the
+// switch, and the mission's frames until its pedestrian spawner has the mesh and has placed someone.
+void SwitchIntoMission(benchmark::State& state, bool shippedBake) {
+  int frames = 0;
+  int builds = 0;
+  double longest = 0.0;  // the one frame the player sees stall, in thread CPU seconds
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto engine = Boot(kMenu, shippedBake);
+    engine->frame(kFrame);
+    state.ResumeTiming();
+    SceneSystem::Of(*engine).loadSceneAsync(kLevel3);
+    frames = 0;
+    while (frames < 600) {
+      const double started = ThreadSeconds();
+      engine->frame(kFrame);
+      longest = std::max(longest, ThreadSeconds() - started);
+      ++frames;
+      const TrafficManager* traffic = TrafficManager::manager.get();
+      if (SceneSystem::Of(*engine).activeIndex() == kLevel3 && traffic && traffic->currentHumans > 0) break;
+    }
+    state.PauseTiming();
+    builds = NavigationSystem::Of(*engine).recastBuilds();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = frames;
+  state.counters["recast_builds"] = builds;
+  state.counters["longest_frame_ms"] = longest * 1e3;
+}
+
+void BM_SwitchIntoMission(benchmark::State& state) { SwitchIntoMission(state, true); }
+void BM_SwitchIntoMissionRecast(benchmark::State& state) { SwitchIntoMission(state, false); }
+// The floor of the shipped switch's mesh work: reading and checking the bake file alone.
+void BM_CityBakeLoadFile(benchmark::State& state) {
+  const std::string file = std::string(CM_BUILT_NAVMESH_DIR) + "/city.navmesh";
+  for (auto _ : state) {
+    auto mesh = NavMesh::LoadFile(file);
+    if (!mesh) state.SkipWithError("no city bake; build the cm_navmesh_bakes target");
+    benchmark::DoNotOptimize(mesh);
+  }
+}
+void SwitchSettings(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->Iterations(3);
+  b->ComputeStatistics("max", Max);
+}
+BENCHMARK(BM_SwitchIntoMission)->Apply(SwitchSettings);
+BENCHMARK(BM_SwitchIntoMissionRecast)->Apply(SwitchSettings);
+BENCHMARK(BM_CityBakeLoadFile)->Apply(SwitchSettings);
 
 }  // namespace

@@ -191,7 +191,10 @@ def city():
     {"id": "traffic", "name": "TrafficManager",
      "components": [{"type": "TrafficManager", "vehicleCamera": "vehicleCamera", "vehicleTemplates": ["trafficCar"],
                      "currentVehicles": 2, "maxVehicles": 12, "minSpawnDistance": 40, "maxSpawnDistance": 160,
-                     "spawnClearance": 12, "spawnInterval": 0.5}]},
+                     "spawnClearance": 12, "spawnInterval": 0.5, "maxHumans": 20},
+                    # Pedestrians stand on the streets' mesh out of the camera's sight, a few at a time.
+                    {"type": "PedestrianSpawner", "humanTemplates": ["pedestrian"], "minSpawnDistance": 30,
+                     "maxSpawnDistance": 120, "spawnInterval": 0.5, "spawnsPerAttempt": 2, "spawnClearance": 3}]},
     {"id": "vehicleCamera", "name": "VehicleCamera", "position": [0, 5, -10],
      "components": [{"type": "Camera", "enabled": False}, {"type": "VehicleCamera", "enabled": False}]},
     {"id": "miniMapCamera", "name": "MiniMapCamera", "position": [0, 300, 0], "rotation": [90, 0, 0],
@@ -238,6 +241,11 @@ def city():
     {"id": "driverRagdoll", "name": "DriverRagdoll",
      "components": [{"type": "Rigidbody", "mass": 70}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7}]},
     {"id": "playerIcon", "name": "PlayerIcon"},
+    # Its origin at the feet, where the crowd agent stands on the mesh; the body follows the agent.
+    {"id": "pedestrian", "name": "Pedestrian", "tag": "Human",
+     "components": [{"type": "Rigidbody", "mass": 70, "isKinematic": True},
+                    {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8},
+                    {"type": "NavMeshAgent", "speed": 1.5, "radius": 0.4, "height": 1.8, "stoppingDistance": 0.5}]},
   ]
   return {"generatedBy": GENERATED_BY, "objects": objects, "templates": templates}
 

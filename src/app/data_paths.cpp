@@ -19,6 +19,19 @@ std::string FindScenesDirectory(const std::string& programPath) {
   return CM_SOURCE_SCENES_DIR;
 }
 
+std::string FindBakedNavMeshDirectory(const std::string& programPath) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe = fs::weakly_canonical(fs::path(programPath), ec);
+  if (!ec) {
+    for (fs::path candidate :
+         {exe.parent_path() / "navmesh", exe.parent_path() / "../share/citymissions/navmesh"}) {
+      if (fs::is_directory(candidate, ec)) return candidate.string();
+    }
+  }
+  return CM_BUILT_NAVMESH_DIR;
+}
+
 std::string DefaultProfilePath() {
   namespace fs = std::filesystem;
   fs::path base;

@@ -460,7 +460,9 @@ int Run(const RunOptions& options, const std::string& programPath) {
   {
     Engine engine(options.seed);
     InstallEngineSystems(engine);
-    // A scene switch loads the baked navigation mesh instead of building it again.
+    // A scene switch loads the baked navigation mesh instead of building it again: the one the build
+    // made for the city, or the one the last run left in the cache.
+    NavigationSystem::Of(engine).setShippedBakeDirectory(FindBakedNavMeshDirectory(programPath));
     NavigationSystem::Of(engine).setBakeCacheDirectory(DefaultNavMeshCacheDirectory());
     engine.addSystem<ProfileCheckpoints>();
     engine.screenSize = {options.screenWidth, options.screenHeight};

@@ -9,6 +9,7 @@
 #include "flow/ProfileStore.h"
 #include "game/components.h"
 #include "platform/core/component_registry.h"
+#include "platform/navigation/navigation_system.h"
 #include "platform/profile/profile_database.h"
 #include "platform/scene/scene_system.h"
 #include "platform/setup/engine_components.h"
@@ -38,6 +39,8 @@ TestWorld::~TestWorld() {
 void TestWorld::build() {
   engine_ = std::make_unique<Engine>(options_.seed);
   if (options_.systems) InstallEngineSystems(*engine_);
+  // Scenes on the shared city load its bake as the game does instead of building it with Recast.
+  if (options_.systems) NavigationSystem::Of(*engine_).setShippedBakeDirectory(CM_BUILT_NAVMESH_DIR);
 }
 
 void TestWorld::restart() {

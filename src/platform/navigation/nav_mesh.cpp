@@ -506,37 +506,62 @@ std::filesystem::path NavMesh::BakePath(const std::filesystem::path& cacheDir, s
   return cacheDir / fmt::format("navmesh-{:016x}.bin", hash);
 }
 
-std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const NavGeometry& geometry, const NavMeshSettings& settings,
-                                              const std::filesystem::path& cacheDir, bool* fromCache) {
-  const std::uint64_t hash = GeometryHash(geometry, settings);
-  const std::filesystem::path path = BakePath(cacheDir, hash);
+std::unique_ptr<NavMesh> NavMesh::LoadFile(const std::filesystem::path& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
-  if (!error && size <= maxBakeBytes) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-      auto nav = Load(bytes);
-      if (nav && nav->hash() == hash) {
-        if (fromCache) *fromCache = true;
-        return nav;
-      }
-    }
+  if (error || size > maxBakeBytes) return nullptr;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    return nullptr;
+  return Load(bytes);
+}
+
+std::optional<std::uint64_t> NavMesh::ReadBakeHash(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::uint32_t header[2] = {0, 0};
+  std::uint64_t hash = 0;
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+      !in.read(reinterpret_cast<char*>(&hash), sizeof hash) || header[0] != bakeMagic ||
+      header[1] != bakeVersion) {
+    return std::nullopt;
   }
-  auto nav = Build(geometry, settings);
-  if (fromCache) *fromCache = false;
-  // Written aside and renamed, so a reader never sees half a file; the name is this process's own, so
-  // two games baking the same city at once do not write into one file.
-  std::filesystem::create_directories(cacheDir, error);
-  const std::vector<std::uint8_t> bytes = nav->serialize();
+  return hash;
+}
+
+bool NavMesh::writeFile(const std::filesystem::path& path) const {
+  // The temporary name is this process's own, so two games baking the same city at once do not write
+  // into one file.
+  std::error_code error;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+  const std::vector<std::uint8_t> bytes = serialize();
   const std::filesystem::path temporary = path.string() + "." + std::to_string(::getpid()) + ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return nav;
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temporary, error);
+      return false;
+    }
   }
   std::filesystem::rename(temporary, path, error);
   if (error) std::filesystem::remove(temporary, error);
+  return !error;
+}
+
+std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const NavGeometry& geometry, const NavMeshSettings& settings,
+                                              const std::filesystem::path& cacheDir, bool* fromCache) {
+  const std::uint64_t hash = GeometryHash(geometry, settings);
+  const std::filesystem::path path = BakePath(cacheDir, hash);
+  if (auto nav = LoadFile(path); nav && nav->hash() == hash) {
+    if (fromCache) *fromCache = true;
+    return nav;
+  }
+  auto nav = Build(geometry, settings);
+  if (fromCache) *fromCache = false;
+  // An unwritable directory only costs the next load its speed.
+  nav->writeFile(path);
   return nav;
 }
 

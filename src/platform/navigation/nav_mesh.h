@@ -70,6 +70,12 @@ class NavMesh {
                                               const std::filesystem::path& cacheDir,
                                               bool* fromCache = nullptr);
   static std::filesystem::path BakePath(const std::filesystem::path& cacheDir, std::uint64_t hash);
+  // A whole bake file; null when it is missing, unreadable or not a whole, consistent bake.
+  static std::unique_ptr<NavMesh> LoadFile(const std::filesystem::path& path);
+  // The geometry hash a bake file says it was built from, read from its header alone (not checked).
+  static std::optional<std::uint64_t> ReadBakeHash(const std::filesystem::path& path);
+  // Written aside and renamed, so a reader never sees half a file. False when it could not be written.
+  bool writeFile(const std::filesystem::path& path) const;
 
   [[nodiscard]] std::uint64_t hash() const { return hash_; }
   [[nodiscard]] int tileCount() const;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -88,19 +91,44 @@ NavGeometry NavigationSystem::Gather(Engine& engine) {
   return g;
 }
 
+std::unique_ptr<NavMesh> NavigationSystem::loadShipped(std::uint64_t hash) const {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(shippedDirectory_, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    if (path.extension() != ".navmesh" || NavMesh::ReadBakeHash(path) != hash) continue;
+    if (auto nav = NavMesh::LoadFile(path); nav && nav->hash() == hash) return nav;
+    Log::Write(fmt::format("Navigation mesh: shipped bake {} is damaged; building instead", path.string()));
+    return nullptr;
+  }
+  Log::Write(
+      fmt::format("Navigation mesh: no shipped bake in {} matches this scene ({:016x}); building instead",
+                  shippedDirectory_.string(), hash));
+  return nullptr;
+}
+
 void NavigationSystem::rebuild(Engine& engine) {
   dirty_ = false;
   for (auto& ref : agents_) {
     if (NavMeshAgent* agent = ref.get()) agent->id_ = {};
   }
   crowd_.reset();
+  mesh_.reset();
   const NavGeometry geometry = Gather(engine);
+  fromCache_ = false;
+  fromShipped_ = false;
+  // A scene with nothing to walk on (a menu) builds its empty mesh at once; no bake is looked for.
+  if (!shippedDirectory_.empty() && !geometry.indices.empty()) {
+    mesh_ = loadShipped(NavMesh::GeometryHash(geometry, settings_));
+    fromCache_ = fromShipped_ = mesh_ != nullptr;
+  }
   try {
-    if (cacheDirectory_.empty()) {
+    if (!mesh_ && cacheDirectory_.empty()) {
+      ++recastBuilds_;
       mesh_ = NavMesh::Build(geometry, settings_);
-      fromCache_ = false;
-    } else {
+    } else if (!mesh_) {
       mesh_ = NavMesh::LoadOrBuild(geometry, settings_, cacheDirectory_, &fromCache_);
+      if (!fromCache_) ++recastBuilds_;
     }
   } catch (const std::exception& e) {
     Log::Write(std::string("Navigation mesh not built: ") + e.what());

@@ -40,7 +40,11 @@ class NavigationSystem : public EngineSystem {
 
   // Where bakes are kept between runs; empty builds every time.
   void setBakeCacheDirectory(std::filesystem::path directory) { cacheDirectory_ = std::move(directory); }
+  // The bakes that ship with the game (files ending ".navmesh", made by the build), read before the cache
+  // and never written. One that is missing, damaged or stale for the scene is logged and passed over.
+  void setShippedBakeDirectory(std::filesystem::path directory) { shippedDirectory_ = std::move(directory); }
   void setSettings(const NavMeshSettings& settings);
+  [[nodiscard]] const NavMeshSettings& settings() const { return settings_; }
 
   void processInput(Engine& engine) override;
   void sceneChanged(Engine& engine) override;
@@ -50,8 +54,14 @@ class NavigationSystem : public EngineSystem {
   [[nodiscard]] std::optional<glm::vec3> samplePosition(Engine& engine, glm::vec3 point, float maxDistance,
                                                         std::uint32_t areaMask = allNavAreas);
   [[nodiscard]] NavMesh::Triangulation triangulation(Engine& engine) { return mesh(engine).triangulation(); }
-  // Whether the last build came from the bake cache.
+  // Whether the last build came from a bake, shipped or cached, rather than from Recast.
   [[nodiscard]] bool lastBuildFromCache() const { return fromCache_; }
+  [[nodiscard]] bool lastBuildFromShippedBake() const { return fromShipped_; }
+  // Meshes this system has built with Recast: the switches that stall a frame for most of a second.
+  [[nodiscard]] int recastBuilds() const { return recastBuilds_; }
+
+  // The walkable triangles of the scene's enabled surfaces, as the mesh is built from them.
+  [[nodiscard]] static NavGeometry Gather(Engine& engine);
 
   // Called by agents and surfaces. An agent joins the crowd at the next frame or at its first query, so
   // settings made right after it was added count.
@@ -63,16 +73,19 @@ class NavigationSystem : public EngineSystem {
 
  private:
   void rebuild(Engine& engine);
-  [[nodiscard]] static NavGeometry Gather(Engine& engine);
+  [[nodiscard]] std::unique_ptr<NavMesh> loadShipped(std::uint64_t hash) const;
 
   NavMeshSettings settings_;
   std::filesystem::path cacheDirectory_;
+  std::filesystem::path shippedDirectory_;
   std::unique_ptr<NavMesh> mesh_;
   std::unique_ptr<NavCrowd> crowd_;
   std::vector<Ref<NavMeshAgent>> agents_;
   std::vector<Ref<NavMeshAgent>> pending_;
   bool dirty_ = true;
   bool fromCache_ = false;
+  bool fromShipped_ = false;
+  int recastBuilds_ = 0;
 };
 
 }  // namespace cm

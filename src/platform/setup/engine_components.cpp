@@ -21,6 +21,7 @@
 #include "platform/kits/shatter/mesh_shatter.h"
 #include "platform/ui/ui.h"
 #include "platform/input/virtual_input.h"
+#include "platform/kits/vehicles/pedestrian_spawner.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/kits/vehicles/traffic_route.h"
@@ -66,6 +67,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<TrafficRoute>("TrafficRoute");
   registry.add<TrafficDriver>("TrafficDriver");
   registry.add<TrafficManager>("TrafficManager");
+  registry.add<PedestrianSpawner>("PedestrianSpawner");
 }
 
 void InstallEngineSystems(Engine& engine) {
