@@ -1,5 +1,5 @@
-// The steering starts from this object's own pose each frame, so the player is held on the line from
-// here to the point rather than walking freely.
+// The steering carries the player from where it stands to the point and lets go on arrival; starting
+// each frame from the trigger's own pose would pin the player beside the trigger for good.
 #include "missions/TriggeringPlayer.h"
 
 #include <cstddef>
@@ -18,6 +18,8 @@ namespace {
 
 constexpr float steerSpeed = 3.0f;   // units per second
 constexpr float turnSpeed = 250.0f;  // degrees per second
+// |dot| of two unit quaternions this close to 1 is the same facing.
+constexpr float arrivedCosine = 0.99999f;
 
 }  // namespace
 
@@ -38,8 +40,12 @@ void TriggeringPlayer::update() {
   SceneObject* point = pointObjects[static_cast<std::size_t>(counter)].get();
   if (!point) return;
   const float dt = engine().time().deltaTime;
-  p->setPosition(MoveTowards(object().position(), point->position(), steerSpeed * dt));
-  p->setRotation(RotateTowards(object().rotation(), point->rotation(), turnSpeed * dt));
+  const glm::vec3 position = MoveTowards(p->position(), point->position(), steerSpeed * dt);
+  const glm::quat rotation = RotateTowards(p->rotation(), point->rotation(), turnSpeed * dt);
+  p->setPosition(position);
+  p->setRotation(rotation);
+  if (position == point->position() && glm::dot(rotation, point->rotation()) >= arrivedCosine)
+    startMoving = false;
 }
 
 void TriggeringPlayer::onTriggerEnter(Collider& other) { Enter(other.object()); }

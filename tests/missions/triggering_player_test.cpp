@@ -56,11 +56,25 @@ TEST_F(TriggeringPlayerTest, SteersTowardsThePointNearestThePlayer) {
   ASSERT_TRUE(steer().callOperation("PositionCalled"));
   EXPECT_TRUE(steer().startMoving);
   EXPECT_EQ(steer().targetIndex(), 1);
-  world.frames(1);
-  // One frame's step from the trigger's own pose: 3 units and 250 degrees per second at most.
+  // From where the player stands, at most 3 units and 250 degrees per second.
   const float dt = 1.0f / 60.0f;
-  EXPECT_NEAR(glm::distance(player().position(), glm::vec3(0, 0, 3 * dt)), 0.0f, 1e-4f);
-  EXPECT_NEAR(EulerAngles(player().rotation()).y, 250.0f * dt, 1e-2f);
+  glm::vec3 last = player().position();
+  for (int frame = 0; frame < 30; ++frame) {
+    world.frames(1);
+    EXPECT_LE(glm::distance(player().position(), last), 3 * dt + 1e-4f);
+    last = player().position();
+  }
+  EXPECT_LT(glm::distance(player().position(), glm::vec3(0, 0, 10)),
+            glm::distance(glm::vec3(2, 0, 8), glm::vec3(0, 0, 10)));
+  EXPECT_TRUE(steer().startMoving);
+  // 2.83 units take under a second; then the steering lets go and the player is free again.
+  world.frames(40);
+  EXPECT_NEAR(glm::distance(player().position(), glm::vec3(0, 0, 10)), 0.0f, 1e-4f);
+  EXPECT_NEAR(EulerAngles(player().rotation()).y, 90.0f, 1e-2f);
+  EXPECT_FALSE(steer().startMoving);
+  player().setPosition({5, 0, 5});
+  world.frames(2);
+  EXPECT_EQ(player().position(), glm::vec3(5, 0, 5));
 }
 
 TEST_F(TriggeringPlayerTest, WithNothingToSteerToItLogsAndStaysPut) {
