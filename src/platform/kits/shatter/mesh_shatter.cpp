@@ -10,6 +10,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/media/mesh_renderer.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
@@ -103,6 +104,8 @@ void MeshShatter::Explode() {
     }
     collider->setEnabled(false);
   }
+  // The pieces stand in for the whole body: its drawn mesh goes with its colliders.
+  for (MeshRenderer* renderer : object().getComponents<MeshRenderer>()) renderer->setEnabled(false);
   if (bounds.empty())
     AddOrientedBox(object(), glm::vec3(0.0f), glm::abs(size * object().lossyScale()) * 0.5f, bounds);
   const glm::vec3 extent = glm::max(bounds.max - bounds.min, glm::vec3(0.01f));

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/kits/shatter/mesh_shatter.h"
+#include "platform/media/mesh_renderer.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr const char* scene = R"({"objects": [
   {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},
   {"name": "Building", "position": [0, 3, 10], "scale": [2, 1, 1],
-   "components": [{"type": "BoxCollider", "size": [4, 6, 4]},
+   "components": [{"type": "BoxCollider", "size": [4, 6, 4]}, {"type": "MeshRenderer", "mesh": "tower"},
                   {"type": "MeshShatter", "pieces": 8, "force": 5, "lifetime": 2}],
    "children": [{"name": "Sign", "position": [0, 4, 0],
                  "components": [{"type": "MeshShatter", "pieces": 1000, "size": [1, 1, 1]}]}]}
@@ -39,6 +40,7 @@ TEST_F(ShatterTest, ExplodeFillsTheBoundsWithPiecesFlungOutwardInPlaceOfTheColli
   EXPECT_TRUE(building->sendMessage("Explode"));
   ASSERT_EQ(shatter->livePieces().size(), 8u);
   EXPECT_FALSE(building->getComponent<BoxCollider>()->enabled()) << "the pieces take its place";
+  EXPECT_FALSE(building->getComponent<MeshRenderer>()->isVisible());
 
   // The building spans x -4..4 (scaled), y 0..6, z 8..12: eight pieces of 4 x 3 x 2 fill it.
   glm::vec3 sum(0.0f);
