@@ -1,6 +1,8 @@
 // The targets, barrels and cash as the mission scenes ship them, in the real city.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <set>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
 #include "platform/core/engine.h"
+#include "platform/kits/character/third_person_controller.h"
 #include "platform/kits/shatter/mesh_shatter.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/media/animator.h"
@@ -122,6 +125,36 @@ TEST_F(ShippedTargetsTest, Level7ThreeBarrelsBringTheWarehouseDownAndTheTargetsO
   world.frames(2);
   EXPECT_TRUE(object("LevelClear")->activeSelf());
   EXPECT_FALSE(GameManager::GameOver);
+}
+
+TEST_F(ShippedTargetsTest, Level7GuardPatrolsBetweenItsWaypointsAndTheBurningRuinHurts) {
+  boot(7);
+  SceneObject& guard = *object("PatrolGuard");
+  Animator& legs = *guard.getComponent<Animator>();
+  int frames = 0;
+  while (legs.getBool("Walk") && frames++ < 60 * 20) world.frames(1);
+  ASSERT_FALSE(legs.getBool("Walk")) << "halted at its first waypoint";
+  EXPECT_LT(glm::distance(guard.position(), object("Patrol/PointA")->position()), 2.0f);
+  const glm::vec3 halted = guard.position();
+  world.frames(110);
+  EXPECT_EQ(guard.position(), halted);
+  world.frames(20);
+  EXPECT_TRUE(legs.getBool("Walk"));
+  world.frames(120);
+  EXPECT_GT(guard.position().x, halted.x + 1.5f) << "on toward the second waypoint";
+
+  const ThirdPersonController& hero = *player().getComponent<ThirdPersonController>();
+  const int before = hero.health();
+  shoot("Barrels/Barrel1", "DestroyBarrels");
+  shoot("Barrels/Barrel2", "DestroyBarrels");
+  shoot("Barrels/Barrel3", "DestroyBarrels");
+  world.frames(slowMotionFramesPerGameSecond * 6 + 60);
+  player().setPosition(object("WarehouseFire")->position() + glm::vec3(0, 0, -6));
+  world.frames(2);
+  EXPECT_EQ(hero.health(), before);
+  player().setPosition(object("WarehouseFire")->position() + glm::vec3(0, 0.5f, -5.2f));
+  world.frames(30);
+  EXPECT_EQ(hero.health(), before - 20);
 }
 
 TEST_F(ShippedTargetsTest, EveryMissionDropsCashThatThePlayerPicksUp) {
