@@ -91,7 +91,7 @@ TEST_F(ShippedTargetsTest, Level6TargetKilledCallsThePoliceWithoutAKillShot) {
 TEST_F(ShippedTargetsTest, Level7ThreeBarrelsBringTheWarehouseDownAndTheTargetsOpenTheWayOut) {
   boot(7);
   ASSERT_EQ(world.activeSceneName(), "Level7");
-  MeshShatter& walls = *world.component<MeshShatter>("Warehouse");
+  const Ref<MeshShatter> walls = world.component<MeshShatter>("Warehouse");
   shoot("Barrels/Barrel1", "DestroyBarrels");
   shoot("Barrels/Barrel2", "DestroyBarrels");
   world.frames(2);
@@ -99,9 +99,10 @@ TEST_F(ShippedTargetsTest, Level7ThreeBarrelsBringTheWarehouseDownAndTheTargetsO
   EXPECT_FALSE(object("Barrels/Barrel3/Blast")->activeSelf());
   EXPECT_NE(object("Warehouse"), nullptr);
   shoot("Barrels/Barrel3", "DestroyBarrels");
+  ASSERT_NE(walls.get(), nullptr);
+  EXPECT_TRUE(walls->exploded());
   world.frames(2);
   EXPECT_EQ(object("Warehouse"), nullptr);
-  EXPECT_TRUE(walls.exploded());
   EXPECT_TRUE(object("WarehouseBlast")->activeSelf() && object("WarehouseFire")->activeSelf());
   for (const char* barrel : {"Barrels/Barrel1", "Barrels/Barrel2", "Barrels/Barrel3"})
     EXPECT_EQ(object(barrel), nullptr) << barrel;
