@@ -1,9 +1,19 @@
 // Every gameplay component type, by the name scene files use, and the process-wide flags by name.
 #include "game/components.h"
 
+#include "combat/CashPickUp.h"
+#include "combat/CashTextAnimation.h"
+#include "combat/ClickOrTapToExplode.h"
+#include "combat/DestroyRagdolls.h"
+#include "combat/DestroyingBuilding.h"
 #include "combat/EnemyAI.h"
 #include "combat/HealthBarDisplay.h"
+#include "combat/InstantiateCash.h"
+#include "combat/MovingOnTerrain.h"
+#include "combat/ObjectDamage.h"
 #include "combat/PlayerHealthbar.h"
+#include "combat/RunPoint.h"
+#include "combat/UpdatingPoints.h"
 #include "combat/pistolFirePolice.h"
 #include "flow/GameManager.h"
 #include "flow/LevelSelection.h"
@@ -137,6 +147,16 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // Combat.
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
+  registry.add<CashPickUp>("CashPickUp");
+  registry.add<CashTextAnimation>("CashTextAnimation");
+  registry.add<ClickOrTapToExplode>("ClickOrTapToExplode");
+  registry.add<DestroyRagdolls>("DestroyRagdolls");
+  registry.add<DestroyingBuilding>("DestroyingBuilding");
+  registry.add<InstantiateCash>("InstantiateCash");
+  registry.add<MovingOnTerrain>("MovingOnTerrain");
+  registry.add<ObjectDamage>("ObjectDamage");
+  registry.add<RunPoint>("RunPoint");
+  registry.add<UpdatingPoints>("UpdatingPoints");
   // Cameras and presentation.
   registry.add<AnimatedCamera>("AnimatedCamera");
   registry.add<CameraMovement>("CameraMovement");

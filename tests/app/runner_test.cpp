@@ -144,6 +144,13 @@ TEST_F(RunnerTest, BundledChaseMissionsAreWonAndLostAtTheWheel) {
   }
 }
 
+TEST_F(RunnerTest, BundledDemolitionMissionBlowsTheWarehouseKillsItsGuardsAndIsWalkedOut) {
+  const auto scenario =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/level7_demolition.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + scenario);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",

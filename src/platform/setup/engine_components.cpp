@@ -5,6 +5,7 @@
 #include "platform/media/audio.h"
 #include "platform/media/camera.h"
 #include "platform/media/mesh_renderer.h"
+#include "platform/media/root_motion.h"
 #include "platform/physics/collider.h"
 #include "platform/core/component_registry.h"
 #include "platform/kits/vehicles/drive_state.h"
@@ -52,6 +53,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<Rigidbody>("Rigidbody");
   registry.add<Camera>("Camera");
   registry.add<MeshRenderer>("MeshRenderer");
+  registry.add<RootMotion>("RootMotion");
   registry.add<NavMeshAgent>("NavMeshAgent");
   registry.add<WalkableSurface>("WalkableSurface");
   registry.add<OnScreenButton>("OnScreenButton");
