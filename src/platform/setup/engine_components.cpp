@@ -5,6 +5,7 @@
 #include "platform/media/audio.h"
 #include "platform/media/camera.h"
 #include "platform/media/mesh_renderer.h"
+#include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/core/component_registry.h"
 #include "platform/kits/vehicles/drive_state.h"
@@ -50,6 +51,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<CapsuleCollider>("CapsuleCollider");
   registry.add<MeshCollider>("MeshCollider");
   registry.add<Rigidbody>("Rigidbody");
+  registry.add<CharacterController>("CharacterController");
   registry.add<Camera>("Camera");
   registry.add<MeshRenderer>("MeshRenderer");
   registry.add<NavMeshAgent>("NavMeshAgent");
