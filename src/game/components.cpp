@@ -1,6 +1,9 @@
 // Every gameplay component type, by the name scene files use, and the process-wide flags by name.
 #include "game/components.h"
 
+#include "combat/AICharacterControl.h"
+#include "combat/AIScript.h"
+#include "combat/DestroyGameObject.h"
 #include "combat/EnemyAI.h"
 #include "combat/HealthBarDisplay.h"
 #include "combat/PlayerHealthbar.h"
@@ -135,6 +138,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<TriggeringPlayer>("TriggeringPlayer");
   registry.add<UpdateMapPoints>("UpdateMapPoints");
   // Combat.
+  registry.add<AICharacterControl>("AICharacterControl");
+  registry.add<AIScript>("AIScript");
+  registry.add<DestroyGameObject>("DestroyGameObject");
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   // Cameras and presentation.
