@@ -215,6 +215,14 @@ def city():
     bike("ParkedBike1", [-CURB, 0.8, -25], 180, "b1"),
     bike("ParkedBike2", [50, 0.8, CURB], 90, "b2"),
   ]
+  # A jogger up and down the north street, far from the start, between two stops at its ends.
+  objects += [
+    {"id": "joggerWest", "name": "JoggerStopWest", "position": [-150, 0, 200]},
+    {"id": "joggerEast", "name": "JoggerStopEast", "position": [150, 0, 200]},
+    {"name": "Jogger", "position": [-100, 0, 200],
+     "components": [{"type": "CharacterController", "radius": 0.4, "height": 1.8},
+                    {"type": "AIScript", "waypoints": ["joggerWest", "joggerEast"]}]},
+  ]
   inner = routes["ringInner"]
   outer = routes["ringOuter"]
   objects.append(car("TrafficCar1", inner[0], 0, "t1", npc=True, route="ringInner", waypoint=1))

@@ -23,9 +23,17 @@ void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
 }
 
 float CharacterController::clearAhead(glm::vec3 from, glm::vec3 direction, float reach) const {
-  for (const RaycastHit& hit : PhysicsSystem::Of(engine()).raycastAll(
-           from, direction, reach, defaultRaycastMask, TriggerQuery::Ignore))
-    if (hit.object && hit.object != &object() && !hit.object->isChildOf(object())) return hit.distance;
+  const PhysicsSystem& physics = PhysicsSystem::Of(engine());
+  auto ours = [&](const RaycastHit& hit) {
+    return hit.object == &object() || hit.object->isChildOf(object());
+  };
+  // The closest hit needs no list; only a character with colliders of its own may have to look past them.
+  const auto closest = physics.raycast(from, direction, reach, defaultRaycastMask, TriggerQuery::Ignore);
+  if (!closest || !closest->object) return reach;
+  if (!ours(*closest)) return closest->distance;
+  for (const RaycastHit& hit :
+       physics.raycastAll(from, direction, reach, defaultRaycastMask, TriggerQuery::Ignore))
+    if (hit.object && !ours(hit)) return hit.distance;
   return reach;
 }
 

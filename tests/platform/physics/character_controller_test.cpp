@@ -17,7 +17,10 @@ constexpr const char* yard = R"({"objects": [
   {"name": "Kerb", "position": [-3, 0.1, 0], "components": [{"type": "BoxCollider", "size": [2, 0.2, 2]}]},
   {"name": "Mark", "position": [3, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}]},
   {"name": "Walker", "position": [0, 3, 0], "components": [{"type": "CharacterController", "radius": 0.4,
-                                                           "height": 1.8, "stepOffset": 0.3}]}
+                                                           "height": 1.8, "stepOffset": 0.3}]},
+  {"name": "Bodied", "position": [-6, 0, -6], "components": [{"type": "CharacterController", "radius": 0.4}],
+   "children": [{"name": "Capsule", "components": [{"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3,
+                                                   "height": 1.8}]}]}
 ]})";
 
 struct CharacterControllerTest : ::testing::Test {
@@ -42,6 +45,15 @@ TEST_F(CharacterControllerTest, FallsOntoTheGroundAndStaysThere) {
   EXPECT_TRUE(controller->isGrounded());
   controller->Move({0, -10, 0});
   EXPECT_NEAR(walker->position().y, 0.0f, 1e-4f);
+}
+
+TEST_F(CharacterControllerTest, ItsOwnCollidersAreNoObstacleNorGround) {
+  SceneObject& bodied = *world->find("Bodied");
+  CharacterController& own = *bodied.getComponent<CharacterController>();
+  own.Move({0, -1, 3});
+  EXPECT_NEAR(bodied.position().z, -3.0f, 1e-4f);
+  EXPECT_NEAR(bodied.position().y, 0.0f, 1e-4f);
+  EXPECT_TRUE(own.isGrounded());
 }
 
 TEST_F(CharacterControllerTest, StopsARadiusShortOfAWallAndStepsOntoAKerb) {
