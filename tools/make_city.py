@@ -159,6 +159,39 @@ def streets():
   return {"name": "Streets", "components": [{"type": "MeshCollider", "vertices": vertices, "triangles": triangles}]}
 
 
+def pedestrian():
+  locomotion = {"parameters": [{"name": "Forward", "type": "float"}, {"name": "Turn", "type": "float"}],
+                "layers": [{"states": [{"name": "Locomotion"}]}]}
+  screams = [{"name": "pedestrian_death" + str(i), "length": 1.2} for i in (1, 2, 3)]
+  return {"id": "pedestrian", "name": "Pedestrian", "tag": "Human",
+          "components": [{"type": "Rigidbody", "mass": 70, "isKinematic": True},
+                         {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8},
+                         {"type": "NavMeshAgent", "speed": 1.5, "radius": 0.4, "height": 1.8, "stoppingDistance": 0.5},
+                         {"type": "Animator", "controller": locomotion},
+                         {"type": "CharacterMover", "walkSpeed": 1.5, "runSpeed": 4},
+                         {"type": "AudioSource", "playOnAwake": False},
+                         {"type": "AICharacterControl", "healthCounter": 30, "deathSoundClips": screams,
+                          "ragdoll": "pedestrianRagdoll"},
+                         {"type": "DestroyGameObject", "myBody": "pedestrianBody", "human": True}],
+          "children": [{"id": "pedestrianBody", "name": "Body",
+                        "components": [{"type": "MeshRenderer", "mesh": "pedestrian", "center": [0, 0.9, 0],
+                                        "size": [0.6, 1.8, 0.4]}]}]}
+
+
+def pedestrian_ragdoll():
+  # Hips carry the spine and the legs, the spine the head; each hangs on its parent at its own origin.
+  def piece(name, position, collider, children=()):
+    return {"name": name, "position": position, "components": [collider], "children": list(children)}
+  head = piece("Head", [0, 0.55, 0], {"type": "SphereCollider", "radius": 0.12})
+  spine = piece("Spine", [0, 0.15, 0], {"type": "CapsuleCollider", "center": [0, 0.25, 0], "radius": 0.16,
+                                          "height": 0.55}, [head])
+  legs = [piece(side + "Leg", [x, -0.05, 0], {"type": "CapsuleCollider", "center": [0, -0.42, 0], "radius": 0.08,
+                                              "height": 0.85}) for side, x in (("Left", -0.1), ("Right", 0.1))]
+  hips = piece("Hips", [0, 0.95, 0], {"type": "BoxCollider", "size": [0.32, 0.2, 0.2]}, [spine] + legs)
+  return {"id": "pedestrianRagdoll", "name": "PedestrianRagdoll", "components": [{"type": "Ragdoll", "pieceMass": 8}],
+          "children": [hips]}
+
+
 def city():
   routes = {
     "ringInner": loop(-100, 100, -100, 100),
@@ -181,6 +214,14 @@ def city():
     car("ParkedCar4", [40, RIDE, -100 - CURB], 90, "p4"),
     bike("ParkedBike1", [-CURB, 0.8, -25], 180, "b1"),
     bike("ParkedBike2", [50, 0.8, CURB], 90, "b2"),
+  ]
+  # A jogger up and down the north street, far from the start, between two stops at its ends.
+  objects += [
+    {"id": "joggerWest", "name": "JoggerStopWest", "position": [-150, 0, 200]},
+    {"id": "joggerEast", "name": "JoggerStopEast", "position": [150, 0, 200]},
+    {"name": "Jogger", "position": [-100, 0, 200],
+     "components": [{"type": "CharacterController", "radius": 0.4, "height": 1.8},
+                    {"type": "AIScript", "waypoints": ["joggerWest", "joggerEast"]}]},
   ]
   inner = routes["ringInner"]
   outer = routes["ringOuter"]
@@ -236,16 +277,20 @@ def city():
   ]
   parked_template = car("TrafficCar", [0, 0, 0], 0, "", npc=True)
   parked_template["id"] = "trafficCar"
+  # Far from the player and out of sight, a spawned car goes so the manager can bring one nearer.
+  parked_template["children"].append({"id": "trafficCarBody", "name": "Body",
+                                      "components": [{"type": "MeshRenderer", "mesh": "car", "size": [1.8, 1.0, 4.2]}]})
+  # Past the ring cars are spawned in, so a car is not taken away as soon as it arrives.
+  parked_template["components"].append({"type": "DestroyGameObject", "clearDistance": 200, "myBody": "trafficCarBody",
+                                        "vehicle": True})
   templates = [
     parked_template,
     {"id": "driverRagdoll", "name": "DriverRagdoll",
      "components": [{"type": "Rigidbody", "mass": 70}, {"type": "CapsuleCollider", "radius": 0.3, "height": 1.7}]},
     {"id": "playerIcon", "name": "PlayerIcon"},
     # Its origin at the feet, where the crowd agent stands on the mesh; the body follows the agent.
-    {"id": "pedestrian", "name": "Pedestrian", "tag": "Human",
-     "components": [{"type": "Rigidbody", "mass": 70, "isKinematic": True},
-                    {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8},
-                    {"type": "NavMeshAgent", "speed": 1.5, "radius": 0.4, "height": 1.8, "stoppingDistance": 0.5}]},
+    pedestrian(),
+    pedestrian_ragdoll(),
   ]
   return {"generatedBy": GENERATED_BY, "objects": objects, "templates": templates}
 

@@ -1,9 +1,12 @@
 // Every gameplay component type, by the name scene files use, and the process-wide flags by name.
 #include "game/components.h"
 
+#include "combat/AICharacterControl.h"
+#include "combat/AIScript.h"
 #include "combat/CashPickUp.h"
 #include "combat/CashTextAnimation.h"
 #include "combat/ClickOrTapToExplode.h"
+#include "combat/DestroyGameObject.h"
 #include "combat/DestroyRagdolls.h"
 #include "combat/DestroyingBuilding.h"
 #include "combat/EnemyAI.h"
@@ -145,6 +148,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<TriggeringPlayer>("TriggeringPlayer");
   registry.add<UpdateMapPoints>("UpdateMapPoints");
   // Combat.
+  registry.add<AICharacterControl>("AICharacterControl");
+  registry.add<AIScript>("AIScript");
+  registry.add<DestroyGameObject>("DestroyGameObject");
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   registry.add<CashPickUp>("CashPickUp");

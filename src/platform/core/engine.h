@@ -110,6 +110,17 @@ class Engine {
         if (auto* t = o->getComponent<T>()) return t;
     return nullptr;
   }
+  // The first T that matches, without building a list: for lookups made every frame.
+  template <class T, class Predicate>
+  [[nodiscard]] T* findObjectOfType(Predicate&& matches) const {
+    const std::uint32_t wanted = ComponentSlot<T>();
+    for (auto& o : objects_)
+      if (o->activeInHierarchy())
+        for (auto& c : o->components())
+          if (!c->destroyed())
+            if (T* t = SceneObject::As<T>(c.get(), wanted); t && matches(*t)) return t;
+    return nullptr;
+  }
   template <class T>
   [[nodiscard]] std::vector<T*> findObjectsOfType() const {
     std::vector<T*> out;

@@ -54,10 +54,10 @@ std::vector<Camera*> Camera::AllCameras(Engine& engine) {
 }
 
 bool Camera::VisibleToAnyCamera(Engine& engine, const Bounds& bounds) {
-  for (Camera* camera : AllCameras(engine)) {
-    if (IsVisible(camera->view(), bounds)) return true;
-  }
-  return false;
+  // Asked every frame by despawners, so no list of cameras is built.
+  return engine.findObjectOfType<Camera>([&](const Camera& camera) {
+    return camera.isActiveAndEnabled() && IsVisible(camera.view(), bounds);
+  }) != nullptr;
 }
 
 }  // namespace cm

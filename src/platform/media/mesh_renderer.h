@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include <glm/vec3.hpp>
+
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
+#include "platform/media/camera_math.h"
 
 namespace cm {
 
@@ -14,9 +17,16 @@ class MeshRenderer : public Component {
   static void Describe(TypeBuilder<MeshRenderer>& t);
 
   std::string mesh;  // the model's name; empty draws nothing
+  // The mesh's box in the object's own axes, standing in for the model's extent when nothing is loaded.
+  glm::vec3 center{0.0f};
+  glm::vec3 size{1.0f};
 
   // Drawn this frame: switched on, on an active object, with a mesh.
   [[nodiscard]] bool isVisible() const { return isActiveAndEnabled() && !mesh.empty(); }
+  // The world box around the mesh's box as the object is placed, turned and scaled now.
+  [[nodiscard]] Bounds worldBounds() const;
+  // Drawn and inside the view of some enabled camera: what a renderer's visibility means to gameplay.
+  [[nodiscard]] bool seenByAnyCamera() const;
 };
 
 }  // namespace cm

@@ -1,35 +1,35 @@
 // Registration of the engine layer's components and systems.
 #include "platform/setup/engine_components.h"
 
+#include "platform/core/component_registry.h"
+#include "platform/core/engine.h"
+#include "platform/input/on_screen_controls.h"
+#include "platform/input/virtual_input.h"
+#include "platform/kits/character/ragdoll.h"
+#include "platform/kits/character/third_person_controller.h"
+#include "platform/kits/mover/character_mover.h"
+#include "platform/kits/shatter/mesh_shatter.h"
+#include "platform/kits/vehicles/drive_state.h"
+#include "platform/kits/vehicles/pedestrian_spawner.h"
+#include "platform/kits/vehicles/traffic_driver.h"
+#include "platform/kits/vehicles/traffic_manager.h"
+#include "platform/kits/vehicles/traffic_route.h"
+#include "platform/kits/vehicles/vehicle_camera.h"
+#include "platform/kits/vehicles/vehicle_controller.h"
+#include "platform/kits/vehicles/vehicle_user.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio.h"
 #include "platform/media/camera.h"
 #include "platform/media/mesh_renderer.h"
 #include "platform/media/root_motion.h"
-#include "platform/physics/collider.h"
-#include "platform/core/component_registry.h"
-#include "platform/kits/vehicles/drive_state.h"
-#include "platform/core/engine.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/navigation_system.h"
-#include "platform/input/on_screen_controls.h"
+#include "platform/physics/character_controller.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_switch.h"
-#include "platform/kits/character/ragdoll.h"
-#include "platform/kits/character/third_person_controller.h"
-#include "platform/kits/mover/character_mover.h"
-#include "platform/kits/shatter/mesh_shatter.h"
 #include "platform/ui/ui.h"
-#include "platform/input/virtual_input.h"
-#include "platform/kits/vehicles/pedestrian_spawner.h"
-#include "platform/kits/vehicles/traffic_driver.h"
-#include "platform/kits/vehicles/traffic_manager.h"
-#include "platform/kits/vehicles/traffic_route.h"
-#include "platform/ui/ui.h"
-#include "platform/kits/vehicles/vehicle_camera.h"
-#include "platform/kits/vehicles/vehicle_controller.h"
-#include "platform/kits/vehicles/vehicle_user.h"
 
 namespace cm {
 
@@ -51,6 +51,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<CapsuleCollider>("CapsuleCollider");
   registry.add<MeshCollider>("MeshCollider");
   registry.add<Rigidbody>("Rigidbody");
+  registry.add<CharacterController>("CharacterController");
   registry.add<Camera>("Camera");
   registry.add<MeshRenderer>("MeshRenderer");
   registry.add<RootMotion>("RootMotion");

@@ -58,6 +58,27 @@ TEST(LookupTest, ComponentsAreFoundByTheirClassAndEveryBaseTheyCarry) {
   EXPECT_EQ(o.getComponent<Shape>(), &sphere);
 }
 
+TEST(LookupTest, AMatchingLookupSkipsWhatDoesNotMatchIsGoneOrInactive) {
+  Engine engine;
+  SceneObject& first = engine.createObject("First");
+  Box& gone = first.addComponent<Box>();
+  Sphere& round = first.addComponent<Sphere>();
+  SceneObject& hidden = engine.createObject("Hidden");
+  Box& inactive = hidden.addComponent<Box>();
+  hidden.setActive(false);
+  SceneObject& last = engine.createObject("Last");
+  Box& box = last.addComponent<Box>();
+  engine.destroy(gone);
+  auto any = [](const Shape&) { return true; };
+  // A second shape on the first object counts: every component is asked, not only the first.
+  EXPECT_EQ(engine.findObjectOfType<Shape>(any), &round);
+  EXPECT_EQ(engine.findObjectOfType<Box>(any), &box);
+  EXPECT_EQ(engine.findObjectOfType<Shape>([&](const Shape& s) { return &s != &round; }), &box);
+  EXPECT_EQ(engine.findObjectOfType<Shape>([](const Shape&) { return false; }), nullptr);
+  hidden.setActive(true);
+  EXPECT_EQ(engine.findObjectOfType<Box>(any), &inactive);
+}
+
 TEST(LookupTest, SystemsAreFoundByClassAndBaseAndAppearOnceAdded) {
   Engine engine;
   EXPECT_EQ(engine.system<Probe>(), nullptr);

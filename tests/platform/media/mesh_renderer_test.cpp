@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
+#include "platform/media/camera.h"
 #include "platform/media/mesh_renderer.h"
 #include "support/harness.h"
 
@@ -29,6 +30,38 @@ TEST(MeshRendererTest, VisibleOnlyWhenOnActiveAndWithAMesh) {
   EXPECT_TRUE(marker.object().activeInHierarchy());
   world.object("Parent")->setActive(true);
   EXPECT_TRUE(world.component<MeshRenderer>("Parent/Child")->isVisible());
+}
+
+// Seen means drawn and inside some enabled camera's view; the box follows the object's pose and scale.
+TEST(MeshRendererTest, SeenByACameraOnlyInsideItsView) {
+  TestWorld world;
+  world.loadText(R"({"objects": [
+    {"name": "Eye", "components": [{"type": "Camera", "farClipPlane": 100}]},
+    {"name": "Ahead", "position": [0, 0, 10], "components": [{"type": "MeshRenderer", "mesh": "body"}]},
+    {"name": "Behind", "position": [0, 0, -10], "components": [{"type": "MeshRenderer", "mesh": "body"}]},
+    {"name": "Far", "position": [0, 0, 150], "components": [{"type": "MeshRenderer", "mesh": "body"}]},
+    {"name": "Wide", "position": [15, 0, 10], "components": [{"type": "MeshRenderer", "mesh": "body",
+      "center": [-10, 0, 0], "size": [2, 2, 2]}]},
+    {"name": "Empty", "position": [0, 0, 10], "components": [{"type": "MeshRenderer"}]}
+  ]})");
+  world.frames(1);
+  auto seen = [&](const char* name) { return world.component<MeshRenderer>(name)->seenByAnyCamera(); };
+  EXPECT_TRUE(seen("Ahead"));
+  EXPECT_FALSE(seen("Behind"));
+  EXPECT_FALSE(seen("Far"));
+  EXPECT_FALSE(seen("Empty"));
+  // Its box sits 10 units off its origin, which alone is outside the view at this distance.
+  EXPECT_TRUE(seen("Wide"));
+  world.object("Wide")->setLocalScale({0.1f, 1.0f, 1.0f});
+  EXPECT_FALSE(seen("Wide"));
+
+  const Bounds box = world.component<MeshRenderer>("Ahead")->worldBounds();
+  EXPECT_FLOAT_EQ(box.min.z, 9.5f);
+  EXPECT_FLOAT_EQ(box.max.z, 10.5f);
+  world.object("Behind")->setRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+  EXPECT_FALSE(seen("Behind"));
+  world.component<Camera>("Eye")->setEnabled(false);
+  EXPECT_FALSE(seen("Ahead"));
 }
 
 }  // namespace
