@@ -1,8 +1,13 @@
 // Every gameplay component type, by the name scene files use, and the process-wide flags by name.
 #include "game/components.h"
 
+#include "combat/DestroyBullet.h"
 #include "combat/EnemyAI.h"
+#include "combat/GunDialogue.h"
+#include "combat/GunFire.h"
+#include "combat/GunSelect.h"
 #include "combat/HealthBarDisplay.h"
+#include "combat/PickPistol.h"
 #include "combat/PlayerHealthbar.h"
 #include "combat/pistolFirePolice.h"
 #include "flow/GameManager.h"
@@ -135,6 +140,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<TriggeringPlayer>("TriggeringPlayer");
   registry.add<UpdateMapPoints>("UpdateMapPoints");
   // Combat.
+  registry.add<DestroyBullet>("DestroyBullet");
+  registry.add<GunDialogue>("GunDialogue");
+  registry.add<GunFire>("GunFire");
+  registry.add<GunSelect>("GunSelect");
+  registry.add<PickPistol>("PickPistol");
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   // Cameras and presentation.
@@ -160,6 +170,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   ProcessFlags::Register("Timer.start", &Timer::start);
   ProcessFlags::Register("pistolFirePolice.startFiring", &pistolFirePolice::startFiring);
   ProcessFlags::Register("EnemyAI.attackNow", &EnemyAI::attackNow);
+  ProcessFlags::Register("GunFire.aiming", &GunFire::aiming);
   ProcessFlags::Register("Level14Manager.startCounting", &Level14Manager::startCounting);
   ProcessFlags::Register("CollisionPolice.oneTime", &CollisionPolice::oneTime);
 }

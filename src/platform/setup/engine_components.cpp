@@ -19,6 +19,7 @@
 #include "platform/kits/character/third_person_controller.h"
 #include "platform/kits/mover/character_mover.h"
 #include "platform/kits/shatter/mesh_shatter.h"
+#include "platform/ui/hold_button.h"
 #include "platform/ui/ui.h"
 #include "platform/input/virtual_input.h"
 #include "platform/kits/vehicles/pedestrian_spawner.h"
@@ -56,6 +57,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<WalkableSurface>("WalkableSurface");
   registry.add<OnScreenButton>("OnScreenButton");
   registry.add<OnScreenStick>("OnScreenStick");
+  registry.add<HoldButton>("HoldButton");
   registry.add<ThirdPersonController>("ThirdPersonController");
   registry.add<Ragdoll>("Ragdoll");
   registry.add<CharacterMover>("CharacterMover");
