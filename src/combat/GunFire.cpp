@@ -207,7 +207,7 @@ void GunFire::StartRayCasting() {
   }
   TPCamera* cam = camera();
   if (!cam || !cam->object().activeInHierarchy()) return;
-  const ShotHit hit = ShotRay::Forward(cam->object()).cast(engine());
+  const ShotHit hit = aimRay(*cam).cast(engine());
   if (!hit.hit || !hit.object) return;
   if (Tagged(*hit.object, lockTags)) {
     cam->lockTarget = hit.object;
@@ -227,7 +227,7 @@ void GunFire::Fire() {
   const glm::vec3 from = muzzle ? muzzle->position() : object().position();
   ShotHit hit;
   if (cam) {
-    hit = ShotRay::Forward(cam->object()).cast(engine(), from);
+    hit = aimRay(*cam).cast(engine(), from);
     if (hit.hit && hit.object) actOnHit(*hit.object, hit.point);
   }
 
@@ -328,6 +328,13 @@ void GunFire::actOnHit(SceneObject& hitObject, glm::vec3 point) {
 void GunFire::spawnBlood(glm::vec3 at, SceneObject& hitObject) {
   if (SceneObject* effect = engine().instantiate(blood, at, hitObject.rotation()))
     engine().destroy(*effect, bloodSeconds);
+}
+
+ShotRay GunFire::aimRay(const TPCamera& cam) const {
+  ShotRay ray = ShotRay::Forward(cam.object());
+  // The camera looks over the shoulder of the player carrying the weapon, through its own capsule.
+  ray.shooter = &object().root();
+  return ray;
 }
 
 TPCamera* GunFire::camera() const {

@@ -15,6 +15,7 @@ namespace cm {
 
 class Animator;
 class SceneObject;
+class ShotRay;
 class TPCamera;
 
 class GunFire : public Component {
@@ -59,6 +60,7 @@ class GunFire : public Component {
 
  private:
   [[nodiscard]] TPCamera* camera() const;
+  [[nodiscard]] ShotRay aimRay(const TPCamera& cam) const;
   [[nodiscard]] Animator* animator() const;
   void setAimLayers(bool pistolAimed, bool longGunAimed);
   void setFireSound(bool on);

@@ -467,6 +467,21 @@ TEST_F(FirearmsTest, TheHitTableByTagAndScene) {
   }
 }
 
+TEST_F(FirearmsTest, TheAimLooksThroughThePlayerCarryingTheWeapon) {
+  boot({{"Mags0", 1}}, Box("Walker", "Human", 10));
+  SceneObject& player = *world.object("Player");
+  player.setPosition({0, 0, 2});  // between the camera and the walker
+  auto& capsule = player.addComponent<CapsuleCollider>();
+  capsule.center = {0, 0.9f, 0};
+  world.frames(1);
+  GunFire& pistolGun = gun("Pistol");
+  pistolGun.AimingNow();
+  world.frames(2);
+  EXPECT_EQ(camera().lockTarget.get(), world.object("Walker"));
+  pistolGun.PistolFire();
+  EXPECT_TRUE(log.contains("GunFire: no AICharacterControl on Walker"));
+}
+
 TEST_F(FirearmsTest, ACarTakesTheShotOnTheBodyPartOrTheCarAbove) {
   boot({{"Mags0", 1}},
        R"({"name": "BombCar", "position": [0, 0, 10], "components": [{"type": "DestroyCar", "damage": 10}],
