@@ -100,16 +100,22 @@ TEST_F(FirearmScenesTest, AimFireAndSwitchWeaponsFromTheHud) {
   EXPECT_EQ(text("Rounds"), "5");
   EXPECT_TRUE(world.log().contains("GunFire: no DestroyingBuilding on TestBarrel"));
   EXPECT_NE(world->find("Bullet"), nullptr);
+
+  // Still aiming, the weapon panel takes touches once open; a slot selects, closes it and moves the aim
+  // to the long gun's layer at once. The new weapon starts un-aimed, as every weapon does.
+  fingers({"AimPistol", "WeaponsButton"});
+  for (int i = 0; i < 30; ++i) fingers({"AimPistol"});
+  fingers({"AimPistol", "WeaponPanel/Ak47Slot"});
+  fingers({"AimPistol"});
+  EXPECT_FLOAT_EQ(world.component<Animator>("Player")->layerWeight(3), 0.0f);
+  EXPECT_FLOAT_EQ(world.component<Animator>("Player")->layerWeight(4), 1.0f);
+  EXPECT_FALSE(GunFire::aiming);
+  EXPECT_TRUE(world.component<ThirdPersonController>("Player")->aiming()) << "until the finger lifts";
+  // Lifting the finger from the control that went away ends the aim.
   fingers({});
   EXPECT_FALSE(GunFire::aiming);
   EXPECT_FALSE(world.component<ThirdPersonController>("Player")->aiming());
-
-  // The weapon panel takes touches once open; a slot selects and closes it.
-  fingers({"WeaponsButton"});
-  fingers({});
-  world.frames(30);
-  fingers({"WeaponPanel/Ak47Slot"});
-  fingers({});
+  EXPECT_FLOAT_EQ(world.component<Animator>("Player")->layerWeight(4), 0.0f);
   EXPECT_EQ(ProfileStore::ReadInt("GunSelect"), 1);
   EXPECT_FALSE(world.component<Animator>(std::string(weaponsHud) + "WeaponPanel")->getBool("Open"));
   EXPECT_TRUE(shown("Player/Ak47"));

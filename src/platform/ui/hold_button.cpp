@@ -18,10 +18,4 @@ void HoldButton::pointerUp() {
   RunListeners(*this, onRelease);
 }
 
-void HoldButton::onDisable() {
-  // Hidden under the finger it lets go, or what it started would never stop.
-  pointerUp();
-  OnScreenControl::onDisable();
-}
-
 }  // namespace cm

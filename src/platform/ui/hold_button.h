@@ -1,5 +1,6 @@
 // A control for things done while a finger is down: its calls run when the finger goes down on it and
-// when it lifts (or the control is switched off under it), as a held trigger or aim button needs.
+// when that finger lifts, as a held trigger or aim button needs. Hidden under the finger it stays held
+// until the finger lifts, so what it started outlasts the control being swapped for another.
 #pragma once
 
 #include <vector>
@@ -19,7 +20,6 @@ class HoldButton : public OnScreenControl {
 
   void pointerDown(glm::vec2 at) override;
   void pointerUp() override;
-  void onDisable() override;
   [[nodiscard]] bool pressed() const { return pressed_; }
 
  private:

@@ -269,7 +269,7 @@ TEST(UiButton, SceneWiredListenersCallOperationsWithTheirArgumentsThenCodeListen
 }
 
 // A held control: its press calls run when the finger goes down, its release calls when it lifts, wherever
-// it has moved meanwhile, or when the control is switched off under the finger; never twice.
+// it has moved meanwhile and even if the control was switched off under it; once each.
 TEST(UiHoldButton, PressAndReleaseCallsFollowTheFinger) {
   Register();
   std::vector<std::string> hits;
@@ -299,8 +299,12 @@ TEST(UiHoldButton, PressAndReleaseCallsFollowTheFinger) {
   hits.clear();
   touch(centre, TouchPhase::Began);
   engine.find("Canvas/Trigger")->setActive(false);
+  touch(centre, TouchPhase::Stationary);
+  EXPECT_EQ(hits, (std::vector<std::string>{"hit down"})) << "switched off, it is still held";
   touch(centre, TouchPhase::Ended);
-  EXPECT_EQ(hits, (std::vector<std::string>{"hit down", "hit up"})) << "switched off, it lets go once";
+  touch(centre, TouchPhase::Ended);
+  EXPECT_EQ(hits, (std::vector<std::string>{"hit down", "hit up"}))
+      << "and lets go once when the finger lifts";
   journal = nullptr;
 }
 
