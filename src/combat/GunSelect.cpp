@@ -39,10 +39,12 @@ void GunSelect::Describe(TypeBuilder<GunSelect>& t) {
       .operation("oneOtherGun", &GunSelect::oneOtherGun);
 }
 
-void GunSelect::awake() { ProfileStore::WriteInt(selectedWeaponKey, pistol); }
+void GunSelect::awake() {
+  anim = object().getComponent<Animator>();
+  ProfileStore::WriteInt(selectedWeaponKey, pistol);
+}
 
 void GunSelect::start() {
-  anim = object().getComponent<Animator>();
   ProfileStore::WriteInt(selectedWeaponKey, pistol);
   ShowOwnership({&pistolImage, &Ak47Image, &Mp5Image, &LastGunImage});
 }
