@@ -44,19 +44,16 @@ struct HitRule {
 };
 
 // Tried in order; the first rule that fits the hit collider's tag, the scene and the object decides.
+// clang-format off
 constexpr std::array<HitRule, 6> hitTable{{
-    {{"Human", ""}, Where::Anywhere, "AICharacterControl", "DamageHealth", BloodAt::Object, false},
-    {{"Human2", "Target"},
-     Where::EnemySceneBoss,
-     "MovingOnTerrain",
-     "DecreaseHealth",
-     BloodAt::Object,
-     false},
-    {{"Human2", "Target"}, Where::EnemySceneOther, "EnemyAI", "DecreasingHealth", BloodAt::HitPoint, false},
-    {{"Human2", "Target"}, Where::OtherScene, "MovingOnTerrain", "DecreaseHealth", BloodAt::Object, false},
-    {{"Barrel", ""}, Where::Anywhere, "DestroyingBuilding", "DestroyBarrels", BloodAt::None, false},
-    {{"OpponentCar", ""}, Where::Anywhere, "DestroyCar", "DecreaseCarHealth", BloodAt::None, true},
+    {{"Human", ""},        Where::Anywhere,        "AICharacterControl", "DamageHealth",      BloodAt::Object,   false},
+    {{"Human2", "Target"}, Where::EnemySceneBoss,  "MovingOnTerrain",    "DecreaseHealth",    BloodAt::Object,   false},
+    {{"Human2", "Target"}, Where::EnemySceneOther, "EnemyAI",            "DecreasingHealth",  BloodAt::HitPoint, false},
+    {{"Human2", "Target"}, Where::OtherScene,      "MovingOnTerrain",    "DecreaseHealth",    BloodAt::Object,   false},
+    {{"Barrel", ""},       Where::Anywhere,        "DestroyingBuilding", "DestroyBarrels",    BloodAt::None,     false},
+    {{"OpponentCar", ""},  Where::Anywhere,        "DestroyCar",         "DecreaseCarHealth", BloodAt::None,     true},
 }};
+// clang-format on
 
 // What the aim lock follows.
 constexpr std::array<std::string_view, 4> lockTags{"Human", "Human2", "Target", "OpponentCar"};
