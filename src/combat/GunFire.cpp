@@ -31,8 +31,9 @@ namespace {
 constexpr std::array<std::string_view, 3> enemyScenes{"Level9", "Level12", "Level14"};
 constexpr std::string_view bossName = "BossLevel12";
 
-enum class Where { Anywhere, EnemySceneBoss, EnemySceneOther, OtherScene };
-enum class BloodAt { None, Object, HitPoint };
+// Which scenes and objects a rule covers: any, the enemy missions' boss, their other enemies, the rest.
+enum class Where { Any, EnemyBoss, Enemy, Other };
+enum class BloodAt { None, Object, Point };
 
 struct HitRule {
   std::array<std::string_view, 2> tags;
@@ -46,12 +47,12 @@ struct HitRule {
 // Tried in order; the first rule that fits the hit collider's tag, the scene and the object decides.
 // clang-format off
 constexpr std::array<HitRule, 6> hitTable{{
-    {{"Human", ""},        Where::Anywhere,        "AICharacterControl", "DamageHealth",      BloodAt::Object,   false},
-    {{"Human2", "Target"}, Where::EnemySceneBoss,  "MovingOnTerrain",    "DecreaseHealth",    BloodAt::Object,   false},
-    {{"Human2", "Target"}, Where::EnemySceneOther, "EnemyAI",            "DecreasingHealth",  BloodAt::HitPoint, false},
-    {{"Human2", "Target"}, Where::OtherScene,      "MovingOnTerrain",    "DecreaseHealth",    BloodAt::Object,   false},
-    {{"Barrel", ""},       Where::Anywhere,        "DestroyingBuilding", "DestroyBarrels",    BloodAt::None,     false},
-    {{"OpponentCar", ""},  Where::Anywhere,        "DestroyCar",         "DecreaseCarHealth", BloodAt::None,     true},
+  {{"Human", ""},        Where::Any,       "AICharacterControl", "DamageHealth",      BloodAt::Object, false},
+  {{"Human2", "Target"}, Where::EnemyBoss, "MovingOnTerrain",    "DecreaseHealth",    BloodAt::Object, false},
+  {{"Human2", "Target"}, Where::Enemy,     "EnemyAI",            "DecreasingHealth",  BloodAt::Point,  false},
+  {{"Human2", "Target"}, Where::Other,     "MovingOnTerrain",    "DecreaseHealth",    BloodAt::Object, false},
+  {{"Barrel", ""},       Where::Any,       "DestroyingBuilding", "DestroyBarrels",    BloodAt::None,   false},
+  {{"OpponentCar", ""},  Where::Any,       "DestroyCar",         "DecreaseCarHealth", BloodAt::None,   true},
 }};
 // clang-format on
 
@@ -72,13 +73,13 @@ bool Fits(const HitRule& rule, const SceneObject& hit, std::string_view scene) {
   bool enemyScene = false;
   for (std::string_view s : enemyScenes) enemyScene = enemyScene || s == scene;
   switch (rule.where) {
-    case Where::Anywhere:
+    case Where::Any:
       return true;
-    case Where::EnemySceneBoss:
+    case Where::EnemyBoss:
       return enemyScene && hit.name() == bossName;
-    case Where::EnemySceneOther:
+    case Where::Enemy:
       return enemyScene && hit.name() != bossName;
-    case Where::OtherScene:
+    case Where::Other:
       return !enemyScene;
   }
   return false;
@@ -317,7 +318,7 @@ void GunFire::actOnHit(SceneObject& hitObject, glm::vec3 point) {
     else
       Log::Write(fmt::format("GunFire: no {} on {} to take the shot", rule.component, hitObject.path()));
     if (rule.blood == BloodAt::Object) spawnBlood(hitObject.position(), hitObject);
-    if (rule.blood == BloodAt::HitPoint) spawnBlood(point, hitObject);
+    if (rule.blood == BloodAt::Point) spawnBlood(point, hitObject);
     return;
   }
 }
