@@ -6,14 +6,19 @@
 #include "combat/CashPickUp.h"
 #include "combat/CashTextAnimation.h"
 #include "combat/ClickOrTapToExplode.h"
+#include "combat/DestroyBullet.h"
 #include "combat/DestroyGameObject.h"
 #include "combat/DestroyRagdolls.h"
 #include "combat/DestroyingBuilding.h"
 #include "combat/EnemyAI.h"
+#include "combat/GunDialogue.h"
+#include "combat/GunFire.h"
+#include "combat/GunSelect.h"
 #include "combat/HealthBarDisplay.h"
 #include "combat/InstantiateCash.h"
 #include "combat/MovingOnTerrain.h"
 #include "combat/ObjectDamage.h"
+#include "combat/PickPistol.h"
 #include "combat/PlayerHealthbar.h"
 #include "combat/RunPoint.h"
 #include "combat/UpdatingPoints.h"
@@ -151,6 +156,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<AICharacterControl>("AICharacterControl");
   registry.add<AIScript>("AIScript");
   registry.add<DestroyGameObject>("DestroyGameObject");
+  registry.add<DestroyBullet>("DestroyBullet");
+  registry.add<GunDialogue>("GunDialogue");
+  registry.add<GunFire>("GunFire");
+  registry.add<GunSelect>("GunSelect");
+  registry.add<PickPistol>("PickPistol");
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
   registry.add<CashPickUp>("CashPickUp");
@@ -186,6 +196,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   ProcessFlags::Register("Timer.start", &Timer::start);
   ProcessFlags::Register("pistolFirePolice.startFiring", &pistolFirePolice::startFiring);
   ProcessFlags::Register("EnemyAI.attackNow", &EnemyAI::attackNow);
+  ProcessFlags::Register("GunFire.aiming", &GunFire::aiming);
   ProcessFlags::Register("Level14Manager.startCounting", &Level14Manager::startCounting);
   ProcessFlags::Register("CollisionPolice.oneTime", &CollisionPolice::oneTime);
 }

@@ -130,6 +130,13 @@ TEST_F(RunnerTest, BundledDateHoldsTheCarInTheDarkThenItDrivesOn) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledPistolPickUpIsWalkedIntoThenReloadedAndAimedFromTheHud) {
+  const auto pickUp =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/pistol_pickup.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + pickUp);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, BundledChaseMissionsAreWonAndLostAtTheWheel) {
   // The follow mission: keeping the car in sight to the route's end, or letting it get away; the bomb
   // cars: each shot from beyond the blast, or one rammed.

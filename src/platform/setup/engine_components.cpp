@@ -29,6 +29,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_switch.h"
+#include "platform/ui/hold_button.h"
 #include "platform/ui/ui.h"
 
 namespace cm {
@@ -59,6 +60,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<WalkableSurface>("WalkableSurface");
   registry.add<OnScreenButton>("OnScreenButton");
   registry.add<OnScreenStick>("OnScreenStick");
+  registry.add<HoldButton>("HoldButton");
   registry.add<ThirdPersonController>("ThirdPersonController");
   registry.add<Ragdoll>("Ragdoll");
   registry.add<CharacterMover>("CharacterMover");

@@ -46,6 +46,27 @@ void PersistentListener::DescribeRecord(FieldList<PersistentListener>& f) {
       .field("argument", &PersistentListener::argument);
 }
 
+void RunListeners(const Component& owner, const std::vector<PersistentListener>& listeners) {
+  for (const auto& l : listeners) {
+    SceneObject* target = l.target.get();
+    if (!target) {
+      Log::Write(owner.typeName() + " " + owner.object().path() + ": click target is missing");
+      continue;
+    }
+    if (l.component.empty()) {
+      target->sendMessage(l.operation, l.argument);
+      continue;
+    }
+    Component* receiver = FindComponentByTypeName(*target, l.component);
+    if (!receiver) {
+      Log::Write(owner.typeName() + " " + owner.object().path() + ": no " + l.component + " on " +
+                 target->path());
+      continue;
+    }
+    receiver->callOperation(l.operation, l.argument);
+  }
+}
+
 void Button::Describe(TypeBuilder<Button>& t) {
   t.field("interactable", &Button::interactable).field("onClick", &Button::onClick);
 }
@@ -65,23 +86,7 @@ void Button::click() {
   // Handlers may rewire this button; work from copies. Removal waits for the frame's end.
   const auto persistent = onClick;
   const auto runtime = listeners_;
-  for (const auto& l : persistent) {
-    SceneObject* target = l.target.get();
-    if (!target) {
-      Log::Write("Button " + object().path() + ": click target is missing");
-      continue;
-    }
-    if (l.component.empty()) {
-      target->sendMessage(l.operation, l.argument);
-      continue;
-    }
-    Component* receiver = FindComponentByTypeName(*target, l.component);
-    if (!receiver) {
-      Log::Write("Button " + object().path() + ": no " + l.component + " on " + target->path());
-      continue;
-    }
-    receiver->callOperation(l.operation, l.argument);
-  }
+  RunListeners(*this, persistent);
   for (const auto& r : runtime)
     if (r.call) Guarded(*this, "onClick listener", r.call);
 }

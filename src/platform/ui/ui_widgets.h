@@ -79,6 +79,9 @@ struct PersistentListener {
   static void DescribeRecord(FieldList<PersistentListener>& f);
 };
 
+// Runs each call in order; a missing target or component is one log line naming the owner.
+void RunListeners(const Component& owner, const std::vector<PersistentListener>& listeners);
+
 class Button : public Component {
  public:
   static void Describe(TypeBuilder<Button>& t);

@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/ui/hold_button.h"
 #include "platform/ui/ui.h"
 #include "support/harness.h"
 
@@ -265,6 +266,46 @@ TEST(UiButton, SceneWiredListenersCallOperationsWithTheirArgumentsThenCodeListen
   } catch (const SceneFileError& e) {
     EXPECT_NE(std::string(e.what()).find("Button.onClick[0]: .argument"), std::string::npos) << e.what();
   }
+}
+
+// A held control: its press calls run when the finger goes down, its release calls when it lifts, wherever
+// it has moved meanwhile and even if the control was switched off under it; once each.
+TEST(UiHoldButton, PressAndReleaseCallsFollowTheFinger) {
+  Register();
+  std::vector<std::string> hits;
+  journal = &hits;
+  TestWorld world{ui};
+  Engine& engine = world.engine();
+  world.loadText(R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+    {"name":"Trigger","components":[{"type":"RectTransform","sizeDelta":[200,200]},{"type":"Image"},
+      {"type":"HoldButton","onPress":[{"target":"probe","component":"ClickProbe","operation":"Hit","argument":"down"}],
+       "onRelease":[{"target":"probe","component":"ClickProbe","operation":"Hit","argument":"up"}]}]}]},
+    {"id":"probe","name":"Receiver","components":[{"type":"ClickProbe"}]}]})",
+                 "hold.json");
+  world.frames(1);
+  const glm::vec2 centre{640, 360};
+  auto touch = [&](glm::vec2 at, TouchPhase phase) {
+    engine.input().setTouches({{1, at, phase}});
+    world.frames(1);
+  };
+  touch(centre, TouchPhase::Began);
+  EXPECT_EQ(hits, (std::vector<std::string>{"hit down"}));
+  touch({1200, 700}, TouchPhase::Moved);
+  touch({1200, 700}, TouchPhase::Stationary);
+  EXPECT_EQ(hits.size(), 1u) << "a held finger calls nothing more";
+  touch({1200, 700}, TouchPhase::Ended);
+  EXPECT_EQ(hits, (std::vector<std::string>{"hit down", "hit up"}));
+
+  hits.clear();
+  touch(centre, TouchPhase::Began);
+  engine.find("Canvas/Trigger")->setActive(false);
+  touch(centre, TouchPhase::Stationary);
+  EXPECT_EQ(hits, (std::vector<std::string>{"hit down"})) << "switched off, it is still held";
+  touch(centre, TouchPhase::Ended);
+  touch(centre, TouchPhase::Ended);
+  EXPECT_EQ(hits, (std::vector<std::string>{"hit down", "hit up"}))
+      << "and lets go once when the finger lifts";
+  journal = nullptr;
 }
 
 TEST(UiScroll, NormalisedPositionMovesContentAndTouchesOutsideTheViewMissIt) {

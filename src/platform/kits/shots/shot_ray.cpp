@@ -49,12 +49,23 @@ ShotRay ShotRay::ScreenCentre(const Camera& camera) {
 
 ShotHit ShotRay::cast(Engine& engine) const { return cast(engine, origin_); }
 
+std::optional<RaycastHit> ShotRay::closest(Engine& engine, float reach) const {
+  const PhysicsSystem& physics = PhysicsSystem::Of(engine);
+  if (!shooter) return physics.raycast(origin_, direction_, reach, mask, triggers);
+  for (const RaycastHit& hit : physics.raycastAll(origin_, direction_, reach, mask, triggers)) {
+    const SceneObject* o = hit.object;
+    if (o && (o == shooter || o->isChildOf(*shooter))) continue;
+    return hit;
+  }
+  return std::nullopt;
+}
+
 ShotHit ShotRay::cast(Engine& engine, glm::vec3 muzzle) const {
   ShotHit shot;
   const float reach = std::isfinite(range) && range > 0.0f ? range : 0.0f;
   shot.landing = origin_ + direction_ * reach;
   if (Finite(origin_) && reach > 0.0f) {
-    if (const auto hit = PhysicsSystem::Of(engine).raycast(origin_, direction_, reach, mask, triggers)) {
+    if (const auto hit = closest(engine, reach)) {
       shot.hit = true;
       shot.collider = hit->collider;
       shot.object = hit->object;

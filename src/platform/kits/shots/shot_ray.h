@@ -4,7 +4,9 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <optional>
 
+#include "platform/physics/physics_system.h"
 #include "platform/physics/physics_world.h"
 
 namespace cm {
@@ -47,6 +49,9 @@ class ShotRay {
   float range = defaultRayLength;
   std::uint32_t mask = defaultRaycastMask;
   TriggerQuery triggers = TriggerQuery::Ignore;
+  // The one who shoots: colliders on it or under it are passed through, as a camera behind a character
+  // looks through it. Only for the cast it is set for; none by default.
+  const SceneObject* shooter = nullptr;
 
   [[nodiscard]] glm::vec3 origin() const { return origin_; }
   [[nodiscard]] glm::vec3 direction() const { return direction_; }
@@ -57,6 +62,8 @@ class ShotRay {
   [[nodiscard]] ShotHit cast(Engine& engine, glm::vec3 muzzle) const;
 
  private:
+  [[nodiscard]] std::optional<RaycastHit> closest(Engine& engine, float reach) const;
+
   glm::vec3 origin_;
   glm::vec3 direction_;
 };

@@ -142,6 +142,28 @@ TEST_F(ShotTest, TheDirectionIsDefinedWhenTheHitPointIsAtTheMuzzle) {
   EXPECT_TRUE(Finite(lost.direction));
 }
 
+// A camera behind a character aims through it: the shooter's own colliders, its children's too, are
+// passed through and the next one takes the shot; anyone else's still does.
+TEST_F(ShotTest, TheShooterAndWhatItCarriesAreShotThrough) {
+  SceneObject& shooter = box("Shooter", {0, 1, 2}, {1, 2, 1});
+  SceneObject& gun = box("Gun", {0, 1, 3}, {0.2f, 0.2f, 0.5f});
+  gun.setParent(&shooter);
+  SceneObject& other = box("Bystander", {0, 1, 6}, {1, 2, 1});
+  box("Wall", {0, 1, 10}, {4, 4, 1});
+  ShotRay aim({0, 1, 0}, {0, 0, 1});
+  EXPECT_EQ(aim.cast(engine).object, &shooter) << "by default nobody is passed through";
+  aim.shooter = &shooter;
+  EXPECT_EQ(aim.cast(engine).object, &other);
+  engine.destroy(other);
+  world.frames(1);
+  const ShotHit shot = aim.cast(engine);
+  ASSERT_TRUE(shot.hit);
+  EXPECT_EQ(shot.object->name(), "Wall");
+  EXPECT_NEAR(shot.distance, 9.5f, 1e-3f);
+  aim.range = 8.0f;
+  EXPECT_FALSE(aim.cast(engine).hit) << "only the shooter in reach: nothing hit";
+}
+
 TEST_F(ShotTest, TheScreenCentreRayAndAMuzzlesForwardAxisAimWhereTheyLook) {
   SceneObject& target = box("Target", {12, 1, -5}, {1, 1, 1});
   SceneObject& view = engine.createObject("MainCamera");
