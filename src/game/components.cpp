@@ -135,8 +135,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<TriggeringPlayer>("TriggeringPlayer");
   registry.add<UpdateMapPoints>("UpdateMapPoints");
   // Combat.
+  registry.add<EnemyAI>("EnemyAI");
   registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<HealthBarDisplay>("HealthBarDisplay");
+  registry.add<pistolFirePolice>("pistolFirePolice");
   // Cameras and presentation.
   registry.add<AnimatedCamera>("AnimatedCamera");
   registry.add<CameraMovement>("CameraMovement");
