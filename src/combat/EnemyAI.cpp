@@ -1,5 +1,6 @@
-// Every gang enemy that starts lowers the attack flag, so a replacement spawned after a kill leaves
-// the whole gang idle until one of them is shot again.
+// Every gang enemy lowers the attack flag as it comes into being, so a replacement spawned after a kill
+// leaves the whole gang idle until one of them is shot again. It does so on waking, not at its first
+// frame: an ambush raises the flag right after spawning its enemies, and that must stand.
 #include "combat/EnemyAI.h"
 
 #include <array>
@@ -43,14 +44,16 @@ void EnemyAI::Describe(TypeBuilder<EnemyAI>& t) {
       .operation("DecreasingHealth", &EnemyAI::DecreasingHealth);
 }
 
+void EnemyAI::awake() { attackNow = false; }
+
 void EnemyAI::start() {
   player = engine().findWithTag("Player");
   anim = object().getComponent<Animator>();
   pistol_ = object().getComponentInChildren<pistolFirePolice>();
   agent_ = object().getComponent<NavMeshAgent>();
   mover_ = object().getComponent<CharacterMover>();
+  // After every awake, where the zone mission lowers it for the new scene.
   Level14Manager::startCounting = true;
-  attackNow = false;
 }
 
 void EnemyAI::update() {

@@ -30,6 +30,7 @@ class EnemyAI : public Component {
   // Closer than this it stands and shoots; farther it chases with its pistol holding fire.
   static constexpr float shootingRange = 10.0f;
 
+  void awake() override;
   void start() override;
   void update() override;
   void onCollisionEnter(const Collision& collision) override;

@@ -284,10 +284,9 @@ TEST_F(ShootersTest, AnEnemyDiesOnItsFourthShotAndItsReplacementLeavesTheGangIdl
   }
   EXPECT_TRUE(world.log().contains("True"));
   EXPECT_FLOAT_EQ(enemy->healthBar, 25.0f);
-  EnemyAI::attackNow = false;
   enemy->DecreasingHealth();
   enemy->DecreasingHealth();  // a second shot before it is gone kills nothing more
-  EXPECT_TRUE(EnemyAI::attackNow);
+  EXPECT_FALSE(EnemyAI::attackNow) << "the replacement lowered it as it came";
   ASSERT_EQ(count("EnemyRagdoll"), 1);
   SceneObject* ragdoll = world->find("EnemyRagdoll");
   EXPECT_NEAR(glm::distance(ragdoll->position(), glm::vec3(0, 0, 30)), 0.0f, 1e-4f);
@@ -295,7 +294,8 @@ TEST_F(ShootersTest, AnEnemyDiesOnItsFourthShotAndItsReplacementLeavesTheGangIdl
   EXPECT_EQ(count("Replacement"), 1);
   world.frames(1);
   EXPECT_FALSE(world.object("Gangster"));
-  EXPECT_FALSE(EnemyAI::attackNow) << "the replacement lowered it when it started";
+  world.frames(5);
+  EXPECT_FALSE(EnemyAI::attackNow) << "the gang stands idle";
   // The wave had one replacement: the next death ends it.
   world.log().clear();
   auto* next = world->find("Replacement")->getComponent<EnemyAI>();
