@@ -10,6 +10,7 @@
 #include "combat/PlayerHealthbar.h"
 #include "combat/pistolFirePolice.h"
 #include "flow/GameManager.h"
+#include "missions/EnemiesActive.h"
 #include "missions/Level14Manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/rotation_math.h"
@@ -302,6 +303,18 @@ TEST_F(ShootersTest, AnEnemyDiesOnItsFourthShotAndItsReplacementLeavesTheGangIdl
   for (int shot = 0; shot < 4; ++shot) next->DecreasingHealth();
   EXPECT_TRUE(world.log().contains("ImHere"));
   EXPECT_EQ(count("Replacement"), 0);
+}
+
+TEST_F(ShootersTest, AnAmbushRaisingTheFlagRightAfterSpawningItsEnemiesSetsThemOn) {
+  boot(Scene({R"({"name": "Ambush", "components": [{"type": "EnemiesActive",
+      "enemies": ["replacement", "replacement"], "insPoints": ["Door", "Door"]}]})",
+              R"({"name": "Door", "position": [0, 0, 30]})", R"({"name": "Car", "tag": "OpponentCar"})"}),
+       "Level9");
+  world.component<EnemiesActive>("Ambush")->Enter(*world.object("Car"));
+  ASSERT_EQ(count("Replacement"), 2);
+  world.frames(3);
+  EXPECT_TRUE(EnemyAI::attackNow) << "the enemies it spawned came before the flag";
+  EXPECT_NEAR(world->find("Replacement")->getComponent<EnemyAI>()->distanceToPlayer(), 30.0f, 1e-3f);
 }
 
 TEST_F(ShootersTest, RunningAnEnemyOverKillsItAndLosesOnlyTheMissionWhereThatCounts) {
