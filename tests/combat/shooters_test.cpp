@@ -344,6 +344,21 @@ TEST_F(ShootersTest, RunningAnEnemyOverKillsItAndLosesOnlyTheMissionWhereThatCou
   }
 }
 
+TEST_F(ShootersTest, ACarDrivenIntoAnEnemyInTheRunOverMissionLosesIt) {
+  const std::string body = R"(, {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+      {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]})";
+  boot(Scene({Enemy("Gangster", 30, body), R"({"name": "Car", "tag": "Vehicle", "position": [0, 0.6, 20],
+      "components": [{"type": "Rigidbody", "mass": 1000, "useGravity": false},
+        {"type": "BoxCollider", "size": [1.8, 1, 4]}]})"}),
+       "Level12");
+  world.component<Rigidbody>("Car")->setVelocity({0, 0, 15});
+  for (int frame = 0; frame < 120 && !GameManager::GameOver; ++frame) world.frames(1);
+  EXPECT_TRUE(GameManager::GameOver);
+  EXPECT_EQ(count("EnemyRagdoll"), 1);
+  world.frames(1);
+  EXPECT_FALSE(world.object("Gangster"));
+}
+
 TEST_F(ShootersTest, EnemiesChaseThePlayerRoundAWallOnTheMeshAndStopToShootWithinTenUnits) {
   const std::string legs = R"(, {"type": "NavMeshAgent", "updateRotation": false, "radius": 0.4},
       {"type": "CharacterMover", "walkSpeed": 4})";
@@ -382,6 +397,47 @@ TEST_F(ShootersTest, EnemiesChaseThePlayerRoundAWallOnTheMeshAndStopToShootWithi
   EXPECT_LT(glm::distance(enemy.position(), stopped), 0.05f) << "stands and shoots";
   EXPECT_GE(plays("Gangster"), 1);
   EXPECT_LT(health(), 100.0f) << "its shots reach the player";
+}
+
+}  // namespace
+}  // namespace cm
+
+namespace cm {
+namespace {
+
+TEST(ShippedShootersTest, EveryPistolAimsThroughItsOwnMuzzleAndTheZoneGangStartsTheCount) {
+  TestWorld world{{.game = true}};
+  struct Case {
+    int level;
+    std::size_t pistols;
+  };
+  // Level9 after one kill: the boss and the wave's first replacement.
+  for (const auto [level, pistolCount] : {Case{4, 2}, Case{9, 2}, Case{12, 3}, Case{14, 3}}) {
+    SCOPED_TRACE("Level" + std::to_string(level));
+    Level14Manager::startCounting = false;
+    world.restart();
+    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+    world.switchScene(level);  // the missions' build indices are their numbers
+    world.frames(2);
+    // Level9's wave spawns from templates: a kill shows that the copy's pistol aims through its own muzzle.
+    if (level == 9) {
+      for (int shot = 0; shot < 4; ++shot) world.component<EnemyAI>("GangEnemy")->DecreasingHealth();
+      world.frames(1);
+    }
+    const std::vector<pistolFirePolice*> pistols = world->findObjectsOfType<pistolFirePolice>();
+    EXPECT_EQ(pistols.size(), pistolCount);
+    for (pistolFirePolice* pistol : pistols) {
+      SceneObject* muzzle = pistol->bulletPoint.get();
+      ASSERT_TRUE(muzzle) << pistol->object().path();
+      EXPECT_EQ(muzzle->parent(), &pistol->object()) << pistol->object().path();
+    }
+    for (EnemyAI* enemy : world->findObjectsOfType<EnemyAI>())
+      EXPECT_TRUE(enemy->object().getComponentInChildren<pistolFirePolice>()) << enemy->object().path();
+    EXPECT_EQ(Level14Manager::startCounting, level != 4) << "raised by every gang enemy";
+  }
+  EnemyAI::attackNow = false;
+  pistolFirePolice::startFiring = false;
+  Level14Manager::startCounting = false;
 }
 
 }  // namespace
