@@ -155,22 +155,24 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // Combat.
   registry.add<AICharacterControl>("AICharacterControl");
   registry.add<AIScript>("AIScript");
-  registry.add<DestroyGameObject>("DestroyGameObject");
-  registry.add<DestroyBullet>("DestroyBullet");
-  registry.add<GunDialogue>("GunDialogue");
-  registry.add<GunFire>("GunFire");
-  registry.add<GunSelect>("GunSelect");
-  registry.add<PickPistol>("PickPistol");
-  registry.add<PlayerHealthbar>("PlayerHealthbar");
-  registry.add<HealthBarDisplay>("HealthBarDisplay");
   registry.add<CashPickUp>("CashPickUp");
   registry.add<CashTextAnimation>("CashTextAnimation");
   registry.add<ClickOrTapToExplode>("ClickOrTapToExplode");
-  registry.add<DestroyRagdolls>("DestroyRagdolls");
+  registry.add<DestroyBullet>("DestroyBullet");
+  registry.add<DestroyGameObject>("DestroyGameObject");
   registry.add<DestroyingBuilding>("DestroyingBuilding");
+  registry.add<DestroyRagdolls>("DestroyRagdolls");
+  registry.add<EnemyAI>("EnemyAI");
+  registry.add<GunDialogue>("GunDialogue");
+  registry.add<GunFire>("GunFire");
+  registry.add<GunSelect>("GunSelect");
+  registry.add<HealthBarDisplay>("HealthBarDisplay");
   registry.add<InstantiateCash>("InstantiateCash");
   registry.add<MovingOnTerrain>("MovingOnTerrain");
   registry.add<ObjectDamage>("ObjectDamage");
+  registry.add<PickPistol>("PickPistol");
+  registry.add<pistolFirePolice>("pistolFirePolice");
+  registry.add<PlayerHealthbar>("PlayerHealthbar");
   registry.add<RunPoint>("RunPoint");
   registry.add<UpdatingPoints>("UpdatingPoints");
   // Cameras and presentation.

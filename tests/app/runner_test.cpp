@@ -158,6 +158,14 @@ TEST_F(RunnerTest, BundledDemolitionMissionBlowsTheWarehouseKillsItsGuardsAndIsW
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledGangChaseRunsThePlayerDownAndTheMissionIsLost) {
+  // The ambush sets the gang on a player who stands still; they chase it down the street and shoot.
+  const auto scenario =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/level9_gang_lost.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + scenario);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",
