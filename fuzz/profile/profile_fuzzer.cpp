@@ -26,13 +26,15 @@ const fs::path& Folder() {
         fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string name = (base / "cm-profile-fuzz-XXXXXX").string();
     if (!mkdtemp(name.data())) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Folder(), ignored);
-    });
     return fs::path(name);
   }();
   return folder;
+}
+
+// A folder left behind in /dev/shm holds memory until the machine restarts.
+void RemoveFolder() {
+  std::error_code ignored;
+  fs::remove_all(Folder(), ignored);
 }
 
 }  // namespace
@@ -40,6 +42,9 @@ const fs::path& Folder() {
 // CM_FUZZ_LOG=1 shows the engine log, for reading what a reproducer did.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (std::getenv("CM_FUZZ_LOG")) cm::Log::AddSink(cm::Log::StderrSink());
+  // Registered once the folder's name exists, so it runs before that name is destroyed at exit.
+  (void)Folder();
+  std::atexit(RemoveFolder);
   return 0;
 }
 

@@ -33,16 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Small bounds, so the refusals are reached too; the game's own scenes fit them.
   const cm::SceneLimits limits{
       .maxFileBytes = 1u << 18, .maxIncludeDepth = 3, .maxObjectDepth = 16, .maxJsonDepth = 32};
+  // Parsed once: the game's larger bounds would take the same text to the same data, and the parse
+  // (the includes with it) is most of an input's time.
+  cm::SceneData scene;
   try {
-    (void)cm::ParseSceneText(text, sceneFile, limits);
+    scene = cm::ParseSceneText(text, sceneFile, limits);
   } catch (const cm::SceneFileError&) {
     return 0;  // refused before anything is built: the engine would see the same
   }
 
   cm::Engine engine(1);
   cm::InstallEngineSystems(engine);
+  (void)cm::SceneSystem::Of(engine);  // components that copy templates or switch scenes reach it
+  // Built and made live as an additive load does it, from the data parsed above.
   try {
-    (void)cm::SceneSystem::Of(engine).loadAdditiveText(text, sceneFile);
+    cm::SceneBuilder builder(engine, engine.registry(), scene.templates, scene.defines);
+    (void)builder.build(scene.objects, nullptr);
+    builder.checkTemplates();
+    builder.commit();
   } catch (const cm::SceneFileError&) {
     return 0;
   }

@@ -218,6 +218,11 @@ std::optional<Failure> VetSchema(sqlite3* db, bool readOnly, bool existed) {
   objects.reset();
   if (count == 0 && *appId == 0 && *version == 0) {
     if (readOnly) return std::nullopt;
+    // An empty file's header can still be one SQLite finds damaged (an incremental-vacuum flag with no
+    // root page); writes do not mend it, so the next start would set the player's progress aside.
+    auto emptyCheck = QueryText(db, "PRAGMA quick_check(1)");
+    if (!emptyCheck) return FailureOf(db, existed, "cannot check it");
+    if (*emptyCheck != "ok") return notProfile("the file is damaged");
     if (!Exec(db, fmt::format("BEGIN; {}; PRAGMA application_id={}; PRAGMA user_version={}; COMMIT",
                               createTable, applicationId, schemaVersion))) {
       Failure failure = FailureOf(db, existed, "cannot create the table");

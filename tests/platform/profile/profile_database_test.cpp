@@ -564,6 +564,13 @@ const BadFile badFiles[] = {
        fs::resize_file(p, ProfileDatabase::maxFileBytes + 1);
      },
      "larger than"},
+    // Reads as an empty database, yet its header sets incremental vacuum with no root page: a table
+    // made in it is saved and then the whole file fails the check on the next start.
+    {"an empty database with a damaged header",
+     [](const fs::path& p) {
+       WriteFile(p, ReadFile(CM_SOURCE_DIR "/fuzz/profile/regressions/incremental_vacuum_flag_empty.db"));
+     },
+     "the file is damaged"},
 };
 
 TEST_F(ProfileDatabaseTest, BadFileIsMovedAsideAndAnEmptyProfileStarts) {
