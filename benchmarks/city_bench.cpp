@@ -1,21 +1,33 @@
-// Frames of the game as it ships: the menu, and a mission in the shared city with 12, 40 or 96 traffic
-// cars beside the Bullet work the same frame asks for (its step and its ray casts, called directly).
+// Frames of the game as it ships: the menu, a mission in the shared city with 12, 40 or 96 traffic cars,
+// and a gang mission with crowds and shooters, each beside the Bullet and Detour work the same frame asks
+// for (its step, its ray casts and its crowd update, called directly).
 #include <benchmark/benchmark.h>
 
+#include <DetourAlloc.h>
+#include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "combat/AICharacterControl.h"
+#include "combat/EnemyAI.h"
+#include "combat/PlayerHealthbar.h"
+#include "combat/pistolFirePolice.h"
+#include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
 #include "game/components.h"
+#include "missions/InstantiateEnemies.h"
 #include "platform/core/engine.h"
+#include "platform/kits/vehicles/pedestrian_spawner.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
+#include "platform/navigation/nav_crowd.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/physics/physics_system.h"
@@ -40,13 +52,18 @@ double ThreadSeconds() {
 constexpr float kFrame = 0.02f;
 constexpr int kMenu = 2;
 constexpr int kLevel3 = 3;
+constexpr int kLevel12 = 12;  // the gang mission, in the same city
 constexpr int kRepetitions = 10;
 
 void* CountingBulletAlloc(std::size_t size) {
   alloc::CountAllocation();
   return std::malloc(size);
 }
-void BulletFree(void* p) { std::free(p); }
+void* CountingDetourAlloc(std::size_t size, dtAllocHint) {
+  alloc::CountAllocation();
+  return std::malloc(size);
+}
+void LibraryFree(void* p) { std::free(p); }
 
 double Max(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
@@ -63,24 +80,58 @@ std::unique_ptr<Engine> Boot(int buildIndex, bool shippedBake = true) {
   return engine;
 }
 
-// Level3 with its streets filled by the spawner, five seconds on so every car is under way.
+// Level3 with its streets filled by the spawner, five seconds on so every car is under way; or the gang
+// mission (Level12) with 150 pedestrians, 40 cars and 12 gang enemies after the player.
 struct City {
   std::unique_ptr<Engine> engine;
   int cars = 0;
+  bool combat = false;
   std::vector<PhysicsWorld::RaySegment> rays;
   double frameSeconds = 0.0;
   double floorSeconds = 0.0;
 };
 
-City& CityWith(int cars) {
+constexpr int kCombatCars = 40;
+constexpr int kCombatPedestrians = 150;
+constexpr int kCombatShooters = 12;
+
+// The scene's three gang enemies and more from the wave's template on a ring around the player, some in
+// range and some chasing; the player takes no damage, so the fight goes on for as long as it is timed.
+void ArmTheGang(Engine& engine) {
+  SceneObject* player = engine.findWithTag("Player");
+  const auto* wave = engine.findObjectOfType<InstantiateEnemies>();
+  if (!player || !wave || wave->enemies.empty()) return;
+  if (auto* health = engine.findObjectOfType<PlayerHealthbar>()) health->DecreaseHealth = 0.0f;
+  const int present = static_cast<int>(engine.findObjectsOfType<EnemyAI>().size());
+  for (int i = present; i < kCombatShooters; ++i) {
+    const float angle = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / kCombatShooters;
+    const float radius = 6.0f + 3.0f * static_cast<float>(i % 5);
+    const glm::vec3 at = player->position() + radius * glm::vec3(std::sin(angle), 0.0f, std::cos(angle));
+    engine.instantiate(wave->enemies.front(), at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  }
+  engine.frame(kFrame);  // the new enemies wake, and waking lowers the flag
+  EnemyAI::attackNow = true;
+}
+
+City& CityWith(int cars, bool combat = false) {
   // Left alive at exit: torn down after the engine's own tables, it would tear into freed memory.
+  // One world at a time: the game's managers and alarms are process-wide.
   static City* city = nullptr;
-  if (city && city->cars == cars) return *city;
+  if (city && city->cars == cars && city->combat == combat) return *city;
   delete city;
   city = new City;
-  city->engine = Boot(kLevel3);
+  city->engine = Boot(combat ? kLevel12 : kLevel3);
   Engine& engine = *city->engine;
   engine.frame(kFrame);
+  if (combat) {
+    if (auto* spawner = engine.findObjectOfType<PedestrianSpawner>()) {
+      spawner->minSpawnDistance = 0.0f;
+      spawner->maxSpawnDistance = 150.0f;
+      spawner->spawnsPerAttempt = kCombatPedestrians;
+    }
+    if (TrafficManager* traffic = engine.findObjectOfType<TrafficManager>())
+      traffic->maxHumans = kCombatPedestrians;
+  }
   if (TrafficManager* traffic = engine.findObjectOfType<TrafficManager>()) {
     traffic->maxVehicles = cars;
     traffic->minSpawnDistance = 0.0f;
@@ -91,31 +142,48 @@ City& CityWith(int cars) {
       engine.frame(kFrame);
     }
   }
+  if (combat) {
+    auto* spawner = engine.findObjectOfType<PedestrianSpawner>();
+    for (int i = 0; spawner && i < 200 && TrafficManager::manager->currentHumans < kCombatPedestrians; ++i) {
+      spawner->SpawnNow();
+      engine.frame(kFrame);
+    }
+    ArmTheGang(engine);
+  }
   for (int i = 0; i < 250; ++i) engine.frame(kFrame);
   city->cars = cars;
+  city->combat = combat;
   return *city;
 }
 
-// A frame of the game, then the floor: the same world stepped by Bullet and the frame's rays cast by
-// Bullet. Both benchmarks run both halves, so they see the same world; each reports its own half.
+// A frame of the game, then the floor: the same world stepped by Bullet, the frame's rays cast by Bullet
+// and its crowd updated by Detour. Both benchmarks run both halves, so they see the same world; each
+// reports its own half.
 enum class Half { Frame, Floor };
 
-void CityFrame(benchmark::State& state, Half half) {
-  City& city = CityWith(static_cast<int>(state.range(0)));
+void CityFrame(benchmark::State& state, Half half, bool combat) {
+  City& city = combat ? CityWith(kCombatCars, true) : CityWith(static_cast<int>(state.range(0)));
   Engine& engine = *city.engine;
   PhysicsWorld& world = PhysicsSystem::Of(engine).world();
   btDiscreteDynamicsWorld& bullet = world.bulletWorld();
+  NavCrowd* crowd = NavigationSystem::Of(engine).crowd();
   city.rays.reserve(4096);
   double frameSeconds = 0.0;
   double floorSeconds = 0.0;
+  long allocations = 0;
+  btAlignedAllocSetCustom(CountingBulletAlloc, LibraryFree);
+  dtAllocSetCustom(CountingDetourAlloc, LibraryFree);
   for (auto _ : state) {
     city.rays.clear();
     world.recordRays(&city.rays);
+    const long before = alloc::AllocationCount();
     const double start = ThreadSeconds();
     engine.frame(kFrame);
     const double framed = ThreadSeconds();
+    allocations += alloc::AllocationCount() - before;
     world.recordRays(nullptr);
     bullet.stepSimulation(kFrame, 0, kFrame);
+    if (crowd) crowd->detourCrowd().update(kFrame, nullptr);
     for (const auto& ray : city.rays) {
       const btVector3 from(ray.from.x, ray.from.y, ray.from.z);
       const btVector3 to(ray.to.x, ray.to.y, ray.to.z);
@@ -136,13 +204,35 @@ void CityFrame(benchmark::State& state, Half half) {
     floorSeconds += r;
     state.SetIterationTime(half == Half::Frame ? f : r);
   }
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  dtAllocSetCustom(nullptr, nullptr);
   state.counters["traffic_cars"] = static_cast<double>(engine.findObjectsOfType<TrafficDriver>().size());
   state.counters["rays_per_frame"] = static_cast<double>(city.rays.size());
+  int agents = 0;
+  if (crowd)
+    for (int i = 0; i < crowd->detourCrowd().getAgentCount(); ++i)
+      agents += crowd->detourCrowd().getAgent(i)->active ? 1 : 0;
+  state.counters["crowd_agents"] = agents;
   state.counters["ratio"] = floorSeconds > 0.0 ? frameSeconds / floorSeconds : 0.0;
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  if (combat) {
+    state.counters["pedestrians"] =
+        static_cast<double>(engine.findObjectsOfType<AICharacterControl>().size());
+    int shooters = 0;
+    int inRange = 0;  // standing and firing rather than chasing
+    for (const EnemyAI* enemy : engine.findObjectsOfType<EnemyAI>()) {
+      shooters += enemy->dead() ? 0 : 1;
+      inRange += enemy->distanceToPlayer() < EnemyAI::shootingRange ? 1 : 0;
+    }
+    state.counters["shooters"] = shooters;
+    state.counters["in_range"] = inRange;
+    state.counters["game_over"] = GameManager::GameOver ? 1 : 0;
+  }
 }
 
-void BM_CityFrame(benchmark::State& state) { CityFrame(state, Half::Frame); }
-void BM_CityFloor(benchmark::State& state) { CityFrame(state, Half::Floor); }
+void BM_CityFrame(benchmark::State& state) { CityFrame(state, Half::Frame, false); }
+void BM_CityFloor(benchmark::State& state) { CityFrame(state, Half::Floor, false); }
 // The frame and its floor run at the same sizes with the same statistics, so their rows pair up.
 void CitySizes(benchmark::internal::Benchmark* b) {
   b->Arg(12)->Arg(40)->Arg(96)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
@@ -151,11 +241,22 @@ void CitySizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_CityFrame)->Apply(CitySizes);
 BENCHMARK(BM_CityFloor)->Apply(CitySizes);
 
+// The gang mission: 150 pedestrians, 40 traffic cars, 12 gang enemies chasing and shooting the player.
+void BM_CombatFrame(benchmark::State& state) { CityFrame(state, Half::Frame, true); }
+void BM_CombatFloor(benchmark::State& state) { CityFrame(state, Half::Floor, true); }
+void CombatSettings(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+  b->ComputeStatistics("max", Max);
+}
+BENCHMARK(BM_CombatFrame)->Apply(CombatSettings);
+BENCHMARK(BM_CombatFloor)->Apply(CombatSettings);
+
 // Heap allocations of whole steady frames (the engine's frame, Bullet's and Detour's allocators
 // included): the menu, and Level3 with 40 traffic cars.
 void SteadyFrameAllocations(benchmark::State& state, Engine& engine) {
   for (int i = 0; i < 600; ++i) engine.frame(kFrame);
-  btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+  btAlignedAllocSetCustom(CountingBulletAlloc, LibraryFree);
+  dtAllocSetCustom(CountingDetourAlloc, LibraryFree);
   // Counted around the frame only: the benchmark's own loop allocates now and then.
   long allocations = 0;
   for (auto _ : state) {
@@ -164,6 +265,7 @@ void SteadyFrameAllocations(benchmark::State& state, Engine& engine) {
     allocations += alloc::AllocationCount() - before;
   }
   btAlignedAllocSetCustom(nullptr, nullptr);
+  dtAllocSetCustom(nullptr, nullptr);
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   state.counters["allocs_total"] = static_cast<double>(allocations);
@@ -178,8 +280,15 @@ BENCHMARK(BM_MenuFrameAllocations)->Unit(benchmark::kMicrosecond);
 void BM_CityFrameAllocations(benchmark::State& state) { SteadyFrameAllocations(state, *CityWith(40).engine); }
 BENCHMARK(BM_CityFrameAllocations)->Unit(benchmark::kMicrosecond);
 
+void BM_CombatFrameAllocations(benchmark::State& state) {
+  SteadyFrameAllocations(state, *CityWith(kCombatCars, true).engine);
+}
+BENCHMARK(BM_CombatFrameAllocations)->Unit(benchmark::kMicrosecond);
+
 // The switch from the menu into Level3 as the play button makes it: the background load's frames, the
 // switch, and the mission's frames until its pedestrian spawner has the mesh and has placed someone.
+// The argument is the load's least number of frames: the game's 12, or 4 to show what the switch costs
+// once the loading bar's minimum is taken away (the scene is built in the frame that switches).
 void SwitchIntoMission(benchmark::State& state, bool shippedBake) {
   int frames = 0;
   int builds = 0;
@@ -188,6 +297,7 @@ void SwitchIntoMission(benchmark::State& state, bool shippedBake) {
     state.PauseTiming();
     const auto engine = Boot(kMenu, shippedBake);
     engine->frame(kFrame);
+    SceneSystem::Of(*engine).backgroundLoadFrames = static_cast<int>(state.range(0));
     state.ResumeTiming();
     SceneSystem::Of(*engine).loadSceneAsync(kLevel3);
     frames = 0;
@@ -223,8 +333,8 @@ void SwitchSettings(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->Iterations(3);
   b->ComputeStatistics("max", Max);
 }
-BENCHMARK(BM_SwitchIntoMission)->Apply(SwitchSettings);
-BENCHMARK(BM_SwitchIntoMissionRecast)->Apply(SwitchSettings);
+BENCHMARK(BM_SwitchIntoMission)->Arg(12)->Arg(4)->Apply(SwitchSettings);
+BENCHMARK(BM_SwitchIntoMissionRecast)->Arg(12)->Apply(SwitchSettings);
 BENCHMARK(BM_CityBakeLoadFile)->Apply(SwitchSettings);
 
 }  // namespace

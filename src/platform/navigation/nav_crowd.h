@@ -81,6 +81,9 @@ class NavCrowd {
   // Steers and moves every enabled agent by dt seconds.
   void update(float dt);
 
+  // The Detour crowd underneath, for measurements against the raw library.
+  [[nodiscard]] dtCrowd& detourCrowd() noexcept { return *crowd_; }
+
  private:
   struct Agent {
     bool enabled = true;
