@@ -8,6 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -18,7 +19,6 @@
 #include "combat/AICharacterControl.h"
 #include "combat/EnemyAI.h"
 #include "combat/PlayerHealthbar.h"
-#include "combat/pistolFirePolice.h"
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
 #include "game/components.h"
@@ -144,7 +144,8 @@ City& CityWith(int cars, bool combat = false) {
   }
   if (combat) {
     auto* spawner = engine.findObjectOfType<PedestrianSpawner>();
-    for (int i = 0; spawner && i < 200 && TrafficManager::manager->currentHumans < kCombatPedestrians; ++i) {
+    const TrafficManager* traffic = engine.findObjectOfType<TrafficManager>();
+    for (int i = 0; spawner && traffic && i < 200 && traffic->currentHumans < kCombatPedestrians; ++i) {
       spawner->SpawnNow();
       engine.frame(kFrame);
     }
