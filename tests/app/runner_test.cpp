@@ -166,6 +166,16 @@ TEST_F(RunnerTest, BundledGangChaseRunsThePlayerDownAndTheMissionIsLost) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledStreetShootingKillsAPedestrianForItsCashAndTheTargetsShotSetsThePoliceOnThePlayer) {
+  // Aimed and fired from the HUD: a pedestrian shot dead drops cash the player walks into; one shot on the
+  // walking target raises the alarm and the two officers shoot the player down from across the street.
+  const auto scenario = (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/level4_street_shooting.jsonl")
+                            .lexically_normal()
+                            .string();
+  auto r = run("--scenario " + scenario);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
   auto scenario = file(
       "s.jsonl",

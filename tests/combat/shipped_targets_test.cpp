@@ -182,5 +182,25 @@ TEST_F(ShippedTargetsTest, EveryMissionDropsCashThatThePlayerPicksUp) {
   }
 }
 
+TEST_F(ShippedTargetsTest, StreetCashDroppedAtAPedestrianLandsOnTheStreet) {
+  // A thin pick-up falling from over a pedestrian's head must not pass through the street's mesh, or
+  // no kill in the city can ever be cashed in.
+  boot(4);
+  InstantiateCash* dropper = world->findObjectsOfType<InstantiateCash>().at(0);
+  for (glm::vec3 at :
+       {glm::vec3(4.0f, 0.2f, -30.0f), glm::vec3(1.9f, 0.2f, -102.7f), glm::vec3(-7.5f, 0.0f, 20.0f)}) {
+    SCOPED_TRACE(at.z);
+    SceneObject& pedestrian = world->createObject("Pedestrian");
+    pedestrian.setPosition(at);
+    dropper->InstantiateCashModel(&pedestrian);
+    SceneObject* cash = dropper->lastDrop();
+    ASSERT_NE(cash, nullptr);
+    world.frames(120);
+    ASSERT_EQ(dropper->lastDrop(), cash) << "still there to be picked up";
+    EXPECT_GT(cash->position().y, -0.05f);
+    EXPECT_LT(cash->position().y, 0.5f) << "come to rest";
+  }
+}
+
 }  // namespace
 }  // namespace cm
