@@ -188,7 +188,9 @@ def pedestrian_ragdoll():
   legs = [piece(side + "Leg", [x, -0.05, 0], {"type": "CapsuleCollider", "center": [0, -0.42, 0], "radius": 0.08,
                                               "height": 0.85}) for side, x in (("Left", -0.1), ("Right", 0.1))]
   hips = piece("Hips", [0, 0.95, 0], {"type": "BoxCollider", "size": [0.32, 0.2, 0.2]}, [spine] + legs)
-  return {"id": "pedestrianRagdoll", "name": "PedestrianRagdoll", "components": [{"type": "Ragdoll", "pieceMass": 8}],
+  # The body goes after a few seconds, so the pavement does not fill with obstacles.
+  return {"id": "pedestrianRagdoll", "name": "PedestrianRagdoll",
+          "components": [{"type": "Ragdoll", "pieceMass": 8}, {"type": "DestroyRagdolls"}],
           "children": [hips]}
 
 

@@ -17,6 +17,7 @@
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/media/audio.h"
+#include "platform/physics/rigidbody.h"
 #include "support/harness.h"
 
 namespace cm {
@@ -69,6 +70,9 @@ TEST(CityPedestriansTest, SpawnedPedestriansWanderFleeDieAndAreReplaced) {
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->object().name(), "PedestrianRagdoll");
   EXPECT_GE(body->pieces().size(), 5u);
+  const Ref<SceneObject> bodyRef(&body->object());
+  std::vector<Ref<SceneObject>> pieces;
+  for (Rigidbody* piece : body->pieces()) pieces.emplace_back(&piece->object());
   const AudioSystem& audio = *world->system<AudioSystem>();
   EXPECT_EQ(audio.countPlays("pedestrian_death1") + audio.countPlays("pedestrian_death2") +
                 audio.countPlays("pedestrian_death3"),
@@ -76,6 +80,11 @@ TEST(CityPedestriansTest, SpawnedPedestriansWanderFleeDieAndAreReplaced) {
   // The spawner tops the count up again.
   world.frames(60 * 3);
   EXPECT_EQ(manager.currentHumans, manager.maxHumans);
+  // The body lies five seconds, then it and every piece are gone.
+  EXPECT_NE(bodyRef.get(), nullptr);
+  world.frames(60 * 2 + 30);
+  EXPECT_EQ(bodyRef.get(), nullptr);
+  for (const Ref<SceneObject>& piece : pieces) EXPECT_EQ(piece.get(), nullptr);
   EXPECT_EQ(static_cast<int>(Pedestrians(world.engine()).size()), manager.maxHumans);
 
   // Spawned traffic (not the two cars placed in the city) can be taken away.

@@ -5,11 +5,11 @@
 
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 
 namespace cm {
 
-class Collider;
 class PhysicsSystem;
 
 // The object's pose and the body's pose are one: the physics step writes it back to the object, and
