@@ -3,7 +3,6 @@
 // for (its step, its ray casts and its crowd update, called directly).
 #include <benchmark/benchmark.h>
 
-#include <DetourAlloc.h>
 #include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -54,16 +53,6 @@ constexpr int kMenu = 2;
 constexpr int kLevel3 = 3;
 constexpr int kLevel12 = 12;  // the gang mission, in the same city
 constexpr int kRepetitions = 10;
-
-void* CountingBulletAlloc(std::size_t size) {
-  alloc::CountAllocation();
-  return std::malloc(size);
-}
-void* CountingDetourAlloc(std::size_t size, dtAllocHint) {
-  alloc::CountAllocation();
-  return std::malloc(size);
-}
-void LibraryFree(void* p) { std::free(p); }
 
 double Max(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
@@ -172,8 +161,7 @@ void CityFrame(benchmark::State& state, Half half, bool combat) {
   double frameSeconds = 0.0;
   double floorSeconds = 0.0;
   long allocations = 0;
-  btAlignedAllocSetCustom(CountingBulletAlloc, LibraryFree);
-  dtAllocSetCustom(CountingDetourAlloc, LibraryFree);
+  alloc::CountLibraryAllocations(true);
   for (auto _ : state) {
     city.rays.clear();
     world.recordRays(&city.rays);
@@ -205,8 +193,7 @@ void CityFrame(benchmark::State& state, Half half, bool combat) {
     floorSeconds += r;
     state.SetIterationTime(half == Half::Frame ? f : r);
   }
-  btAlignedAllocSetCustom(nullptr, nullptr);
-  dtAllocSetCustom(nullptr, nullptr);
+  alloc::CountLibraryAllocations(false);
   state.counters["traffic_cars"] = static_cast<double>(engine.findObjectsOfType<TrafficDriver>().size());
   state.counters["rays_per_frame"] = static_cast<double>(city.rays.size());
   int agents = 0;
@@ -256,8 +243,7 @@ BENCHMARK(BM_CombatFloor)->Apply(CombatSettings);
 // included): the menu, and Level3 with 40 traffic cars.
 void SteadyFrameAllocations(benchmark::State& state, Engine& engine) {
   for (int i = 0; i < 600; ++i) engine.frame(kFrame);
-  btAlignedAllocSetCustom(CountingBulletAlloc, LibraryFree);
-  dtAllocSetCustom(CountingDetourAlloc, LibraryFree);
+  alloc::CountLibraryAllocations(true);
   // Counted around the frame only: the benchmark's own loop allocates now and then.
   long allocations = 0;
   for (auto _ : state) {
@@ -265,8 +251,7 @@ void SteadyFrameAllocations(benchmark::State& state, Engine& engine) {
     engine.frame(kFrame);
     allocations += alloc::AllocationCount() - before;
   }
-  btAlignedAllocSetCustom(nullptr, nullptr);
-  dtAllocSetCustom(nullptr, nullptr);
+  alloc::CountLibraryAllocations(false);
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   state.counters["allocs_total"] = static_cast<double>(allocations);

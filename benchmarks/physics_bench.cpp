@@ -2,7 +2,6 @@
 // queries, crowd updates and navigation-mesh build and bake loading.
 #include <benchmark/benchmark.h>
 
-#include <DetourAlloc.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -29,16 +28,6 @@ constexpr int kCapsules = 200;
 constexpr int kCapsulesPerStreet = kCapsules / kBoxesX;
 constexpr int kTriggers = 50;
 constexpr int kAgents = 150;
-
-void* CountingBulletAlloc(std::size_t size) {
-  alloc::CountAllocation();
-  return std::malloc(size);
-}
-void BulletFree(void* p) { std::free(p); }
-void* CountingDetourAlloc(std::size_t size, dtAllocHint) {
-  alloc::CountAllocation();
-  return std::malloc(size);
-}
 
 float BoxCenterX(int i) { return -480.0f + 40.0f * static_cast<float>(i); }
 float BoxCenterZ(int j) { return -380.0f + 40.0f * static_cast<float>(j); }
@@ -138,7 +127,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     city.world.step(kStep);
     (void)city.world.drainEvents();
   }
-  btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+  alloc::CountBulletAllocations(true);
   const long before = alloc::AllocationCount();
   std::size_t events = 0;
   for (auto _ : state) {
@@ -147,7 +136,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     events += city.world.drainEvents().size();
   }
   const long allocations = alloc::AllocationCount() - before;
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  alloc::CountBulletAllocations(false);
   state.counters["allocs_per_step"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   state.counters["events_per_step"] =
@@ -378,7 +367,7 @@ void BM_CrowdUpdate150(benchmark::State& state) {
     agents.push_back(id);
   }
   for (int i = 0; i < 100; ++i) crowd.update(kStep);
-  dtAllocSetCustom(CountingDetourAlloc, BulletFree);
+  alloc::CountDetourAllocations(true);
   const long before = alloc::AllocationCount();
   for (auto _ : state) {
     crowd.update(kStep);
@@ -389,7 +378,7 @@ void BM_CrowdUpdate150(benchmark::State& state) {
     }
   }
   const long allocations = alloc::AllocationCount() - before;
-  dtAllocSetCustom(nullptr, nullptr);
+  alloc::CountDetourAllocations(false);
   state.counters["allocs_per_update"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   int onMesh = 0;

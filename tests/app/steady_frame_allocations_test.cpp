@@ -1,10 +1,6 @@
 // A steady frame of the game as it ships allocates nothing, in the menu and in a city mission.
 #include <gtest/gtest.h>
 
-#include <DetourAlloc.h>
-#include <btBulletDynamicsCommon.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -23,28 +19,6 @@ namespace {
 // Build indices in scenes/build.json.
 constexpr int kMenu = 2;
 constexpr int kLevel3 = 3;
-
-void* CountingBulletAlloc(std::size_t size) {
-  alloc::CountAllocation();
-  return std::malloc(size);
-}
-void* CountingDetourAlloc(std::size_t size, dtAllocHint) {
-  alloc::CountAllocation();
-  return std::malloc(size);
-}
-void LibraryFree(void* p) { std::free(p); }
-
-// Every allocation goes through the counter while it lives: ours, Bullet's and Detour's.
-struct CountLibraryAllocations {
-  CountLibraryAllocations() {
-    btAlignedAllocSetCustom(CountingBulletAlloc, LibraryFree);
-    dtAllocSetCustom(CountingDetourAlloc, LibraryFree);
-  }
-  ~CountLibraryAllocations() {
-    btAlignedAllocSetCustom(nullptr, nullptr);
-    dtAllocSetCustom(nullptr, nullptr);
-  }
-};
 
 class SteadyFrameAllocationsTest : public ::testing::TestWithParam<int> {
  protected:
@@ -67,7 +41,7 @@ TEST_P(SteadyFrameAllocationsTest, AFrameAfterTheSceneSettledAllocatesNothing) {
   if (GetParam() == kLevel3) {
     ASSERT_FALSE(engine.findObjectsOfType<TrafficDriver>().empty());
   }
-  const CountLibraryAllocations counting;
+  const alloc::LibraryAllocationsCounted counting;
   const long before = alloc::AllocationCount();
   for (int i = 0; i < 120; ++i) engine.frame(1.0f / 60.0f);
   EXPECT_EQ(alloc::AllocationCount() - before, 0) << "in scene " << SceneSystem::Of(engine).activeName();

@@ -1,6 +1,9 @@
 // Global new and delete replaced by counting versions on top of malloc and free.
 #include "support/alloc_counter.h"
 
+#include <DetourAlloc.h>
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -13,10 +16,33 @@ void* CountedAlloc(std::size_t size) noexcept {
   allocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(size ? size : 1);
 }
+
+void* CountedBulletAlloc(std::size_t size) { return CountedAlloc(size); }
+void* CountedDetourAlloc(std::size_t size, dtAllocHint) { return CountedAlloc(size); }
+void LibraryFree(void* p) { std::free(p); }
 }  // namespace
 
 long AllocationCount() { return allocations.load(std::memory_order_relaxed); }
 void CountAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
+
+void CountBulletAllocations(bool on) {
+  if (on)
+    btAlignedAllocSetCustom(CountedBulletAlloc, LibraryFree);
+  else
+    btAlignedAllocSetCustom(nullptr, nullptr);
+}
+
+void CountDetourAllocations(bool on) {
+  if (on)
+    dtAllocSetCustom(CountedDetourAlloc, LibraryFree);
+  else
+    dtAllocSetCustom(nullptr, nullptr);
+}
+
+void CountLibraryAllocations(bool on) {
+  CountBulletAllocations(on);
+  CountDetourAllocations(on);
+}
 
 }  // namespace cm::alloc
 

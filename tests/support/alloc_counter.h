@@ -7,4 +7,17 @@ namespace cm::alloc {
 [[nodiscard]] long AllocationCount();
 void CountAllocation();
 
+// Bullet's and Detour's own allocators routed through the count (on) or back to their defaults (off).
+void CountBulletAllocations(bool on);
+void CountDetourAllocations(bool on);
+void CountLibraryAllocations(bool on);
+
+// Both libraries counted while it lives.
+struct LibraryAllocationsCounted {
+  LibraryAllocationsCounted() { CountLibraryAllocations(true); }
+  ~LibraryAllocationsCounted() { CountLibraryAllocations(false); }
+  LibraryAllocationsCounted(const LibraryAllocationsCounted&) = delete;
+  LibraryAllocationsCounted& operator=(const LibraryAllocationsCounted&) = delete;
+};
+
 }  // namespace cm::alloc
