@@ -25,8 +25,7 @@ class FirearmScenesTest : public ::testing::Test {
  protected:
   void boot(const std::string& scene) {
     world.restart();
-    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    world.switchScene(std::stoi(scene.substr(5)));
+    world.startShippedScene(std::stoi(scene.substr(5)));
     ASSERT_EQ(world.activeSceneName(), scene);
     world.frames(30);
   }

@@ -27,8 +27,7 @@ class MissionScenesTest : public ::testing::Test {
   // The shipped build list, at that scene, half a second in.
   void boot(int buildIndex) {
     world.restart();
-    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    world.switchScene(buildIndex);
+    world.startShippedScene(buildIndex);
     world.frames(30);
   }
   // The scene's level-clear trigger, shown or not.
@@ -122,8 +121,7 @@ TEST_F(MissionScenesTest, EachMissionStartsThePlayerAtTheCitysStartPoint) {
   for (int index = 3; index <= 15; ++index) {
     SCOPED_TRACE("build index " + std::to_string(index));
     world.restart();
-    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    world.switchScene(index);
+    world.startShippedScene(index);
     SceneObject* player = world->find("Player");
     SceneObject* start = world->find("PlayerStart");
     ASSERT_TRUE(player && start);

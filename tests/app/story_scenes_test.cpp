@@ -22,8 +22,7 @@ class StoryScenesTest : public ::testing::Test {
   // The shipped build list at that mission ("LevelN" is build index N), half a second in.
   void boot(const std::string& scene) {
     world.restart();
-    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    world.switchScene(std::stoi(scene.substr(5)));
+    world.startShippedScene(std::stoi(scene.substr(5)));
     ASSERT_EQ(world.activeSceneName(), scene);
     world.frames(30);
   }

@@ -33,8 +33,7 @@ std::vector<SceneObject*> Pedestrians(Engine& engine) {
 
 TEST(CityPedestriansTest, SpawnedPedestriansWanderFleeDieAndAreReplaced) {
   TestWorld world{{.game = true}};
-  world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-  world.switchScene(level3);
+  world.startShippedScene(level3);
   world.frames(60 * 8);
   TrafficManager& manager = *TrafficManager::manager.get();
   ASSERT_EQ(manager.currentHumans, manager.maxHumans);

@@ -31,8 +31,7 @@ class ShippedTargetsTest : public ::testing::Test {
   // The shipped build list at that build index, a moment in.
   void boot(int buildIndex) {
     world.restart();
-    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    world.switchScene(buildIndex);
+    world.startShippedScene(buildIndex);
     world.frames(10);
   }
   SceneObject* object(const char* path) { return world.object(path); }

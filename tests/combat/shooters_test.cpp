@@ -416,8 +416,7 @@ TEST(ShippedShootersTest, EveryPistolAimsThroughItsOwnMuzzleAndTheZoneGangStarts
     SCOPED_TRACE("Level" + std::to_string(level));
     Level14Manager::startCounting = false;
     world.restart();
-    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    world.switchScene(level);  // the missions' build indices are their numbers
+    world.startShippedScene(level);  // the missions' build indices are their numbers
     world.frames(2);
     // Level9's wave spawns from templates: a kill shows that the copy's pistol aims through its own muzzle.
     if (level == 9) {

@@ -30,8 +30,7 @@ class MissionLevelsTest : public ::testing::Test {
   void boot(int buildIndex) {
     GameManager::LevelCleared = false;
     EnemyAI::attackNow = false;
-    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    world.switchScene(buildIndex);
+    world.startShippedScene(buildIndex);
     world.frames(5);
   }
   void TearDown() override { EnemyAI::attackNow = false; }

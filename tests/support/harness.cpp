@@ -84,13 +84,22 @@ std::vector<SceneObject*> TestWorld::loadText(const std::string& text, const std
   return SceneSystem::Of(*engine_).loadAdditiveText(text, fileName);
 }
 
-std::vector<SceneObject*> TestWorld::loadFile(const std::string& path) { return SceneSystem::Of(*engine_).loadAdditive(path); }
+std::vector<SceneObject*> TestWorld::loadFile(const std::string& path) {
+  return SceneSystem::Of(*engine_).loadAdditive(path);
+}
 
 void TestWorld::setBuildList(std::vector<SceneEntry> scenes) {
   SceneSystem::Of(*engine_).setBuildList(std::move(scenes));
 }
 
-void TestWorld::loadBuildList(const std::string& buildFile) { SceneSystem::Of(*engine_).loadBuildList(buildFile); }
+void TestWorld::loadBuildList(const std::string& buildFile) {
+  SceneSystem::Of(*engine_).loadBuildList(buildFile);
+}
+
+void TestWorld::startShippedScene(int buildIndex) {
+  loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
+  switchScene(buildIndex);
+}
 
 void TestWorld::switchScene(int buildIndex) { SceneSystem::Of(*engine_).switchScene(buildIndex); }
 

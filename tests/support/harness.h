@@ -12,8 +12,8 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/engine.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/core/log.h"
+#include "platform/scene/scene_manager.h"
 
 namespace cm {
 
@@ -58,6 +58,8 @@ class TestWorld {
   void setBuildList(std::vector<SceneEntry> scenes);
   void loadBuildList(const std::string& buildFile);
   void switchScene(int buildIndex);
+  // The game's own build list (scenes/build.json), switched to that index at once.
+  void startShippedScene(int buildIndex);
   [[nodiscard]] int activeScene();
   [[nodiscard]] std::string activeSceneName();
   // The switch the scenes ask for at the end of this frame, taken as the engine would.

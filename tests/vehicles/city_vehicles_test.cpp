@@ -18,8 +18,7 @@ namespace {
 class CityVehiclesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-    world.switchScene(3);
+    world.startShippedScene(3);
     world.frames(30);
   }
   SceneObject& vehicle(const char* name) {

@@ -115,8 +115,7 @@ class CityBakeTest : public ::testing::Test {
 };
 
 TEST_F(CityBakeTest, TheSwitchIntoAMissionLoadsTheBuildsBakeAndBuildsNothing) {
-  world.loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-  world.switchScene(3);
+  world.startShippedScene(3);
   world.frames(2);
   NavigationSystem& navigation = NavigationSystem::Of(world.engine());
   EXPECT_EQ(navigation.recastBuilds(), 0);
