@@ -6,8 +6,8 @@
 #include "flow/SoundEffects.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/scene/scene_system.h"
 #include "platform/media/audio.h"
+#include "platform/scene/scene_system.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
 
@@ -73,11 +73,7 @@ void GameManager::openPanel(const Ref<Menu>& panel) {
 
 void GameManager::hideHud() {
   if (SceneObject* canvas = canvasMain.get())
-    if (CanvasGroup* group = canvas->getComponent<CanvasGroup>()) {
-      group->alpha = 0.0f;
-      group->interactable = false;
-      group->blocksRaycasts = false;
-    }
+    if (CanvasGroup* group = canvas->getComponent<CanvasGroup>()) group->setShown(false);
 }
 
 void GameManager::gameOverSequence() {

@@ -45,39 +45,39 @@ void CallingPhone::playCall(std::size_t index) {
 }
 
 void CallingPhone::PhoneCalls1() {
-  encounter::Show(mobilePhone, true);
+  SetShown(mobilePhone, true);
   playCall(0);
   encounter::SetBool(player, "Call", true);
   invoke("DeclinePhone", static_cast<float>(AudioClipTiming));
 }
 
 void CallingPhone::DeclinePhone() {
-  encounter::Show(mobilePhone, false);
+  SetShown(mobilePhone, false);
   encounter::SetBool(player, "Call", false);
   if (SceneObject* panel = engine().findWithTag("Phone"))
     if (PhoneSetAnimator* phone = panel->getComponent<PhoneSetAnimator>()) phone->CompleteCall();
 }
 
 void CallingPhone::CallingPhone2() {
-  encounter::Show(phoneCall2, true);
+  SetShown(phoneCall2, true);
   encounter::SetRinging(phoneCall2, true);
   encounter::SetBool(phoneCall2, "StartCall", true);
 }
 
 void CallingPhone::PhoneCall2() {
-  encounter::Show(mobilePhone, true);
+  SetShown(mobilePhone, true);
   encounter::SetRinging(phoneCall2, false);
   playCall(1);
-  encounter::Show(previousEnemyPoint, false);
+  SetShown(previousEnemyPoint, false);
   invoke("DeclinePhone2", static_cast<float>(AudioClipTiming2));
 }
 
 void CallingPhone::DeclinePhone2() {
   Log::Write("PhoneCalling");
-  encounter::Show(mobilePhone, false);
+  SetShown(mobilePhone, false);
   encounter::SetBool(player, "Call", false);
   encounter::SetBool(phoneCall2, "StartCall", false);
-  encounter::Show(nextEnemyPoint, true);
+  SetShown(nextEnemyPoint, true);
   if (SceneObject* phone = phoneCall2.get()) engine().destroy(*phone, secondPhoneRemoval);
 }
 

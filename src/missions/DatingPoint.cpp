@@ -23,10 +23,10 @@ void DatingPoint::Describe(TypeBuilder<DatingPoint>& t) {
 }
 
 void DatingPoint::start() {
-  encounter::Show(previousPoint, true);
-  encounter::Show(previousPointMap, true);
-  encounter::Show(nextPoint, false);
-  encounter::Show(nextPointMap, false);
+  SetShown(previousPoint, true);
+  SetShown(previousPointMap, true);
+  SetShown(nextPoint, false);
+  SetShown(nextPointMap, false);
   player = engine().findWithTag("Player");
   oneTime = true;
 }
@@ -45,14 +45,14 @@ void DatingPoint::Enter(SceneObject& other) {
 }
 
 void DatingPoint::Restore() {
-  encounter::Show(girlFriend, false);
-  encounter::Show(previousPoint, false);
-  encounter::Show(previousPointMap, false);
-  encounter::Show(nextPoint, true);
-  encounter::Show(nextPointMap, true);
+  SetShown(girlFriend, false);
+  SetShown(previousPoint, false);
+  SetShown(previousPointMap, false);
+  SetShown(nextPoint, true);
+  SetShown(nextPointMap, true);
   encounter::SetBool(blackImage, "Start", false);
   if (SceneObject* car = vehicle.get()) encounter::HoldCar(*car, false);
-  encounter::SetCanvasGroup(canvas1, true);
+  SetCanvasShown(canvas1, true);
 }
 
 }  // namespace cm

@@ -33,12 +33,12 @@ void DiscussionAnimation::Enter(SceneObject& other) {
   oneTime = false;
   if (MeshRenderer* renderer = object().getComponent<MeshRenderer>()) renderer->setEnabled(false);
   encounter::PlayOnce(*this, playerTalking);
-  encounter::SetCanvasGroup(canvas1, false);
-  encounter::Show(canvas2, false);
-  encounter::Show(mainCamera, false);
-  encounter::Show(animatedCamera, true);
+  SetCanvasShown(canvas1, false);
+  SetShown(canvas2, false);
+  SetShown(mainCamera, false);
+  SetShown(animatedCamera, true);
   invoke("ManTalking", talkingTime);
-  encounter::Show(previousPoint, false);
+  SetShown(previousPoint, false);
   encounter::SetBool(player, "Talking", true);
   if (CapsuleCollider* capsule = object().getComponent<CapsuleCollider>()) capsule->setEnabled(false);
 }
@@ -49,15 +49,15 @@ void DiscussionAnimation::ManTalking() {
 }
 
 void DiscussionAnimation::RestoreThings() {
-  encounter::Show(mainCamera, true);
-  encounter::Show(animatedCamera, false);
-  encounter::Show(canvas2, true);
-  encounter::SetCanvasGroup(canvas1, true);
-  encounter::Show(manBag, false);
+  SetShown(mainCamera, true);
+  SetShown(animatedCamera, false);
+  SetShown(canvas2, true);
+  SetCanvasShown(canvas1, true);
+  SetShown(manBag, false);
   encounter::SetBool(player, "Talking", false);
-  encounter::Show(playerBag, true);
-  encounter::Show(nextPoint, true);
-  encounter::Show(lastPointActive, true);
+  SetShown(playerBag, true);
+  SetShown(nextPoint, true);
+  SetShown(lastPointActive, true);
 }
 
 }  // namespace cm

@@ -12,23 +12,9 @@
 
 namespace cm::encounter {
 
-void Show(const Ref<SceneObject>& object, bool shown) {
-  if (SceneObject* o = object.get()) o->setActive(shown);
-}
-
 void SetBool(const Ref<SceneObject>& object, std::string_view parameter, bool value) {
   if (SceneObject* o = object.get())
     if (Animator* animator = o->getComponent<Animator>()) animator->setBool(parameter, value);
-}
-
-void SetCanvasGroup(const Ref<SceneObject>& object, bool shown) {
-  SceneObject* o = object.get();
-  if (!o) return;
-  if (CanvasGroup* group = o->getComponent<CanvasGroup>()) {
-    group->alpha = shown ? 1.0f : 0.0f;
-    group->interactable = shown;
-    group->blocksRaycasts = shown;
-  }
 }
 
 void PlayOnce(Component& owner, const AudioClip& clip) {

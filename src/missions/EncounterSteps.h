@@ -1,9 +1,10 @@
-// Small steps the story encounters share: showing designer objects, animator bools, HUD canvas groups,
-// one-shot voice lines and holding a car in place. Each step on a missing piece does nothing.
+// Small steps the story encounters share beyond MissionObjects.h: animator bools, one-shot voice lines,
+// ringing phones and holding a car in place. Each step on a missing piece does nothing.
 #pragma once
 
 #include <string_view>
 
+#include "missions/MissionObjects.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
 #include "platform/media/audio.h"
@@ -14,10 +15,7 @@ class Component;
 
 namespace encounter {
 
-void Show(const Ref<SceneObject>& object, bool shown);
 void SetBool(const Ref<SceneObject>& object, std::string_view parameter, bool value);
-// Faded out, untouchable and letting touches through; or back to full.
-void SetCanvasGroup(const Ref<SceneObject>& object, bool shown);
 // Plays on the component's own audio source.
 void PlayOnce(Component& owner, const AudioClip& clip);
 // Switches the audio source on the object on (ringing from the start) or off.

@@ -45,13 +45,13 @@ void HalfLevelClear::PhoneCall() {
     caller->setActive(true);
     Log::Write(caller->name());
   }
-  encounter::Show(nextObject, true);
+  SetShown(nextObject, true);
   if (caller)
     if (CallingPhone* phone = caller->getComponent<CallingPhone>()) phone->CallingPhone2();
 }
 
 void HalfLevelClear::EnemyMap() {
-  encounter::Show(nextObject, true);
+  SetShown(nextObject, true);
   SetLabel(updateMissionText, enterText);
   SetLabel(pauseMissionText, enterText);
 }

@@ -19,8 +19,8 @@ void LootingBank::Describe(TypeBuilder<LootingBank>& t) {
 
 void LootingBank::start() {
   player = engine().findWithTag("Player");
-  encounter::Show(previousPoint, true);
-  encounter::Show(nextPoint, false);
+  SetShown(previousPoint, true);
+  SetShown(nextPoint, false);
   oneTime = true;
 }
 
@@ -37,11 +37,11 @@ void LootingBank::Restore() {
   encounter::SetBool(blackImage, "Start", false);
   if (SceneObject* p = player.get()) p->setRotation(object().rotation());
   encounter::HideTrigger(object());
-  encounter::Show(nextPoint, true);
+  SetShown(nextPoint, true);
   encounter::PlayOnce(*this, lootingSound);
-  encounter::Show(previousPoint, false);
-  encounter::Show(nextLevelClear, true);
-  encounter::Show(bag, true);
+  SetShown(previousPoint, false);
+  SetShown(nextLevelClear, true);
+  SetShown(bag, true);
 }
 
 }  // namespace cm

@@ -1,4 +1,4 @@
-// Small steps on designer references that the chase and vehicle missions share.
+// Small steps on designer references that the mission components share.
 #pragma once
 
 #include "flow/GameManager.h"
@@ -17,11 +17,7 @@ inline void SetShown(const Ref<SceneObject>& object, bool shown) {
 inline void SetCanvasShown(const Ref<SceneObject>& canvas, bool shown) {
   SceneObject* o = canvas.get();
   if (!o) return;
-  if (CanvasGroup* group = o->getComponent<CanvasGroup>()) {
-    group->alpha = shown ? 1.0f : 0.0f;
-    group->interactable = shown;
-    group->blocksRaycasts = shown;
-  }
+  if (CanvasGroup* group = o->getComponent<CanvasGroup>()) group->setShown(shown);
 }
 
 inline void SetLabel(SceneObject* object, const char* text) {

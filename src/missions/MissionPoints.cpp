@@ -14,15 +14,15 @@ void MissionPoints::Describe(TypeBuilder<MissionPoints>& t) {
 }
 
 void MissionPoints::start() {
-  encounter::Show(checkPoint, false);
+  SetShown(checkPoint, false);
   activePoints = true;
 }
 
 void MissionPoints::ActiveHalfLevelClear() {
   if (!activePoints) return;
   activePoints = false;
-  encounter::Show(checkPoint, true);
-  encounter::Show(halfLevelClear, true);
+  SetShown(checkPoint, true);
+  SetShown(halfLevelClear, true);
 }
 
 void MissionPoints::ActivatePoints() { activePoints = true; }

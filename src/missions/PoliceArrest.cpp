@@ -46,12 +46,12 @@ void PoliceArrest::Enter(SceneObject& other) {
   // The front end's "Canvas" carries its canvas group on the HUD below it.
   if (SceneObject* c = canvas.get())
     if (CanvasGroup* group = c->getComponentInChildren<CanvasGroup>())
-      encounter::SetCanvasGroup(&group->object(), false);
+      SetCanvasShown(&group->object(), false);
   if (Rigidbody* body = object().getComponentInParent<Rigidbody>()) {
     body->setConstraints(FreezeAll);
     body->setVelocity(glm::vec3(0.0f));
   }
-  encounter::Show(mainCamera, false);
+  SetShown(mainCamera, false);
   shot = engine().instantiate(animatedCamera, object().position() + shotOffset, object().rotation());
   if (!shot || !mainCamera) {
     lose();

@@ -81,6 +81,13 @@ class CanvasGroup : public Component {
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;
 
+  // Drawn and taking touches; or invisible, untouchable and letting touches through.
+  void setShown(bool shown) {
+    alpha = shown ? 1.0f : 0.0f;
+    interactable = shown;
+    blocksRaycasts = shown;
+  }
+
   // The combined effect of every enabled group on the object and its ancestors.
   [[nodiscard]] static float EffectiveAlpha(const SceneObject& object);
   [[nodiscard]] static bool AllowsRaycasts(const SceneObject& object);
