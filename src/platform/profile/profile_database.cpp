@@ -446,6 +446,18 @@ class ProfileDatabase::Checkpointer {
     wake_.notify_one();
   }
 
+  // Runs work with no fold running or starting (after waiting a bounded while for one to end); requests
+  // made before are dropped, as the work empties the log.
+  template <class Work>
+  auto whileIdle(Work&& work) {
+    std::unique_lock lock(mutex_);
+    folded_.wait_for(lock, std::chrono::milliseconds(writerBusyMilliseconds),
+                     [&] { return !folding_ || stopping_; });
+    requested_ = false;
+    pending_.store(false, std::memory_order_release);
+    return work();
+  }
+
   // Blocks until a fold that starts after this call has ended, or a second has passed.
   void waitForFold(int walPages) {
     walPages_.store(walPages, std::memory_order_relaxed);
@@ -835,13 +847,18 @@ void ProfileDatabase::finishWrite(std::string_view key, const std::string& failu
 bool ProfileDatabase::checkpoint() {
   if (!db_) return true;
   // Only one checkpoint runs at a time and SQLite does not wait for the other: wait for the
-  // worker's fold to end.
-  int rc = SQLITE_BUSY;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(writerBusyMilliseconds);
-  while (rc == SQLITE_BUSY && std::chrono::steady_clock::now() < until) {
-    rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc == SQLITE_BUSY) std::this_thread::sleep_for(busyStep);
-  }
+  // worker's fold to end. The worker is held idle meanwhile: a fold ending after the truncation would
+  // start the log again with its own closing write.
+  const auto truncate = [this] {
+    int rc = SQLITE_BUSY;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(writerBusyMilliseconds);
+    while (rc == SQLITE_BUSY && std::chrono::steady_clock::now() < until) {
+      rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+      if (rc == SQLITE_BUSY) std::this_thread::sleep_for(busyStep);
+    }
+    return rc;
+  };
+  const int rc = checkpointer_ ? checkpointer_->whileIdle(truncate) : truncate();
   if (rc != SQLITE_OK) return false;
   walPages_ = 0;
   return true;
