@@ -7,6 +7,9 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libfmt-dev libbullet-dev librecast-dev libre2-dev
   clang libclang-rt-dev  # the clang build and the fuzz targets (libFuzzer and the sanitizer runtimes)
+  libsdl2-dev libimgui-dev libstb-dev libegl-dev libgl-dev  # the window, the renderer and its pictures
+  libegl-mesa0 libgl1-mesa-dri libglx-mesa0 xvfb xauth      # drawing with no display: offscreen and under Xvfb
+  libcurl4-openssl-dev libtweeny-dev libcpp-httplib-dev     # picture downloads, panel tweens, the test server
 )
 
 missing=()

@@ -30,11 +30,18 @@ class ComponentRegistry;
 class SceneBuilder;
 
 // What the game asks of the device beyond the screen: quality level, busy indicator, store page, quitting.
+// A screen capture asked for during a frame; the front end that draws takes it after the frame.
+struct CaptureRequest {
+  std::string path;
+  int superSize = 1;  // the picture is this many times the screen's size
+};
+
 struct Device {
   int qualityLevel = 2;
   bool busyIndicator = false;
   bool quitRequested = false;
   std::vector<std::string> openedPages;
+  std::vector<CaptureRequest> pendingCaptures;
 };
 
 class Engine {

@@ -12,7 +12,8 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
       .field("farClipPlane", &Camera::farClipPlane)
       .field("orthographic", &Camera::orthographic)
       .field("orthographicSize", &Camera::orthographicSize)
-      .field("aspect", &Camera::aspect);
+      .field("aspect", &Camera::aspect)
+      .field("targetTexture", &Camera::targetTexture);
 }
 
 CameraView Camera::view() const {

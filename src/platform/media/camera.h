@@ -1,11 +1,12 @@
 // Camera component: projection settings on a scene object, the main camera and visibility tests.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "platform/media/camera_math.h"
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
+#include "platform/media/camera_math.h"
 
 namespace cm {
 
@@ -21,6 +22,8 @@ class Camera : public Component {
   bool orthographic = false;
   float orthographicSize = 5.0f;  // half the view height; negative mirrors
   float aspect = 0.0f;            // width / height; 0 follows the screen
+  // Draws into the named picture instead of the screen; a UI image whose sprite has this name shows it.
+  std::string targetTexture;
 
   // The projection as seen from the object's current pose on the engine's screen.
   [[nodiscard]] CameraView view() const;

@@ -14,7 +14,15 @@ namespace cm {
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
       .field("center", &MeshRenderer::center)
-      .field("size", &MeshRenderer::size);
+      .field("size", &MeshRenderer::size)
+      .field("color", &MeshRenderer::color)
+      .field("material", &MeshRenderer::material)
+      .field("mainTexture", &MeshRenderer::mainTexture);
+}
+
+float MeshRenderer::getFloat(const std::string& property) const {
+  const auto found = floats_.find(property);
+  return found == floats_.end() ? 0.0f : found->second;
 }
 
 Bounds MeshRenderer::worldBounds() const {
