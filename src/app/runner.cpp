@@ -51,9 +51,10 @@ Value ToValue(const Json& arg) {
 class HeadlessRun {
  public:
   HeadlessRun(const RunOptions& options, Engine& engine, std::vector<ScenarioStep> steps,
-              std::string receiver, const LogCapture& log)
+              std::string receiver, const LogCapture& log, FrontEnd& frontEnd)
       : options_(options),
         engine_(engine),
+        frontEnd_(frontEnd),
         steps_(std::move(steps)),
         receiver_(std::move(receiver)),
         log_(log) {}
@@ -78,11 +79,13 @@ class HeadlessRun {
                    ")");
       }
       if (!limited && !steps_.empty() && next_ >= steps_.size() && !inputPending()) break;
-      if (engine_.device().quitRequested) break;
+      if (engine_.device().quitRequested || frontEnd_.closed()) break;
       feedInput();
+      frontEnd_.beforeFrame(engine_);
       engine_.frame(static_cast<float>(dt));
       time_ += dt;
       ++frame_;
+      frontEnd_.afterFrame(engine_, time_);
     }
     return ExitOk;
   }
@@ -371,6 +374,7 @@ class HeadlessRun {
 
   const RunOptions& options_;
   Engine& engine_;
+  FrontEnd& frontEnd_;
   std::vector<ScenarioStep> steps_;
   std::string receiver_;
   const LogCapture& log_;
@@ -427,7 +431,7 @@ bool CanAppendTo(const std::string& path) {
   return true;
 }
 
-int Run(const RunOptions& options, const std::string& programPath) {
+int Run(const RunOptions& options, const std::string& programPath, FrontEnd& frontEnd) {
   if (!options.logPath.empty() && !CanAppendTo(options.logPath)) return ExitBadInput;
   LogCapture capture;
   std::vector<int> sinks;
@@ -475,8 +479,12 @@ int Run(const RunOptions& options, const std::string& programPath) {
           options.scenesDirectory.empty() ? FindScenesDirectory(programPath) : options.scenesDirectory;
       SceneSystem::Of(engine).loadBuildList(scenes + "/build.json");
       SceneSystem::Of(engine).switchScene(0);
-      HeadlessRun run(options, engine, std::move(steps), receiver, capture);
-      status = run.run();
+      if (!frontEnd.open(engine)) {
+        status = ExitBadInput;
+      } else {
+        HeadlessRun run(options, engine, std::move(steps), receiver, capture, frontEnd);
+        status = run.run();
+      }
     } catch (const SceneFileError& e) {
       std::cerr << e.what() << "\n";
       Log::Write(e.what());
@@ -504,8 +512,13 @@ int Run(const RunOptions& options, const std::string& programPath) {
 
 // Nothing thrown reaches the player as a crash: whatever escapes the run ends it with one message.
 int RunHeadless(const RunOptions& options, const std::string& programPath) {
+  FrontEnd none;
+  return RunGame(options, programPath, none);
+}
+
+int RunGame(const RunOptions& options, const std::string& programPath, FrontEnd& frontEnd) {
   try {
-    return Run(options, programPath);
+    return Run(options, programPath, frontEnd);
   } catch (const std::exception& e) {
     std::cerr << "the run stopped: " << e.what() << "\n";
   } catch (...) {

@@ -10,6 +10,25 @@ namespace cm {
 // Exit statuses of a run.
 enum ExitStatus { ExitOk = 0, ExitExpectationFailed = 1, ExitBadInput = 2 };
 
+class Engine;
+
+// What a front end adds around the shared frame loop. The headless front end adds nothing; a window
+// draws, plays sound and feeds the player's input, while every frame's logic stays the same.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Before the first frame; false ends the run with ExitBadInput.
+  virtual bool open(Engine&) { return true; }
+  // Before each frame, after the scenario's input for it.
+  virtual void beforeFrame(Engine&) {}
+  // After each frame; `seconds` is the run's time so far.
+  virtual void afterFrame(Engine&, double /*seconds*/) {}
+  // The player asked to stop (closed the window).
+  [[nodiscard]] virtual bool closed() const { return false; }
+};
+
 int RunHeadless(const RunOptions& options, const std::string& programPath);
+// The same run with a front end around it.
+int RunGame(const RunOptions& options, const std::string& programPath, FrontEnd& frontEnd);
 
 }  // namespace cm
