@@ -87,6 +87,12 @@
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
+#include "shop/CharacterCreation.h"
+#include "shop/DroneSpecs.h"
+#include "shop/LoadingPercentage3.h"
+#include "shop/Store.h"
+#include "shop/TouchWeaponStore.h"
+#include "shop/WeaponShop.h"
 #include "vehicles/BikeComponents.h"
 #include "vehicles/CarComponents.h"
 #include "vehicles/GameUI.h"
@@ -185,6 +191,13 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<BikeComponents>("BikeComponents");
   registry.add<GameUI>("GameUI");
   registry.add<TrafficControler>("TrafficControler");
+  // Shop and customisation.
+  registry.add<CharacterCreation>("CharacterCreation");
+  registry.add<DroneSpecs>("DroneSpecs");
+  registry.add<LoadingPercentage3>("LoadingPercentage3");
+  registry.add<Store>("Store");
+  registry.add<TouchWeaponStore>("TouchWeaponStore");
+  registry.add<WeaponShop>("WeaponShop");
   // Publisher services.
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");
