@@ -1,4 +1,4 @@
-// A visit to the store unlocks the first missions beyond the second, so it never lowers progress.
+// A visit unlocks the missions up to the third; progress already beyond that is left as it is.
 #include "shop/WeaponShop.h"
 
 #include "flow/ProfileStore.h"
