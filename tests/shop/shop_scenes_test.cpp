@@ -139,21 +139,28 @@ TEST_F(ShopScenesTest, ThePlayerWalkingIntoTheShopOfAnEarlyMissionIsTakenToTheSt
   }
 }
 
-// Cash from a rewarded video answered by the stand-in host, the AK-47 and a 12-magazine pack bought in the
-// store, and the weapon loaded from them in a mission, all with real input.
-TEST(ShopScenarioTest, VideoCashBuysTheAk47AndItsMagazinesAndTheMissionLoadsOne) {
+// With real input: cash from a rewarded video answered by the stand-in host, the AK-47 and a 12-magazine
+// pack bought in the store and the weapon loaded from them in a mission; and the walk into Level3's shop.
+TEST(ShopScenarioTest, BundledShopScenariosPlayThrough) {
   const fs::path dir = fs::temp_directory_path() / ("cm_shop_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
   const fs::path scenarios = fs::path(CM_SOURCE_DIR) / "scenarios";
-  const std::string command =
-      std::string(CM_CITYMISSIONS_EXE) + " --headless --quiet --profile " + (dir / "profile.db").string() +
-      " --scenario " + (scenarios / "shop_ak47.jsonl").string() + " --host-config " +
-      (scenarios / "shop_host.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
-  const int raw = std::system(command.c_str());
-  std::stringstream output;
-  output << std::ifstream(dir / "out.txt").rdbuf();
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output.str();
+  struct Case {
+    const char* scenario;
+    const char* hostConfig;  // empty: the host answers nothing
+  };
+  for (const Case c : {Case{"shop_ak47.jsonl", "shop_host.json"}, Case{"shop_walk_in.jsonl", ""}}) {
+    SCOPED_TRACE(c.scenario);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string command = std::string(CM_CITYMISSIONS_EXE) + " --headless --quiet --profile " +
+                          (dir / "profile.db").string() + " --scenario " + (scenarios / c.scenario).string();
+    if (*c.hostConfig) command += " --host-config " + (scenarios / c.hostConfig).string();
+    command += " > " + (dir / "out.txt").string() + " 2>&1";
+    const int raw = std::system(command.c_str());
+    std::stringstream output;
+    output << std::ifstream(dir / "out.txt").rdbuf();
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output.str();
+  }
   fs::remove_all(dir);
 }
 
