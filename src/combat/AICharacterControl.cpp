@@ -158,7 +158,7 @@ void AICharacterControl::die(bool shot) {
   }
   Ragdoll::Spawn(e, ragdoll, object(), velocity);
   e.destroy(object());
-  ProfileStore::WriteInt("KillScore", ProfileStore::ReadInt("KillScore") + killScore);
+  ProfileStore::AddInt("KillScore", killScore);
 }
 
 }  // namespace cm

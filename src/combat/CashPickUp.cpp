@@ -56,7 +56,7 @@ void CashPickUp::Touch(SceneObject& other) {
   Text* label = notice ? notice->getComponent<Text>() : nullptr;
   const bool tycoon = object().compareTag("TycoonCash");
   const int paid = tycoon ? tycoonCash : randomCash;
-  ProfileStore::WriteInt("Cash", ProfileStore::ReadInt("Cash") + paid);
+  ProfileStore::AddInt("Cash", paid);
   if (label) label->text = fmt::format("+{}", paid);
   if (tycoon) {
     if (SceneObject* player = engine().findWithTag("Player"))

@@ -93,11 +93,11 @@ void GameManager::levelClearedSequence() {
   LevelCleared = false;
   LevelWon = true;
   if (LevelClearedOnce) {
-    ProfileStore::WriteInt("Cash", ProfileStore::ReadInt("Cash") + 200);
+    ProfileStore::AddInt("Cash", 200);
     // Mission k sits at build index k + 3, so this is the next mission's index.
     const int next = SceneSystem::Of(engine()).activeIndex() - 2;
     if (ProfileStore::ReadInt("LevelsCleared") < next) ProfileStore::WriteInt("LevelsCleared", next);
-    ProfileStore::WriteInt("LevelScore", ProfileStore::ReadInt("LevelScore") + 100);
+    ProfileStore::AddInt("LevelScore", 100);
     ProfileStore::WriteInt("adss_clear", 1);
     hideHud();
     engine().input().cursorVisible = true;

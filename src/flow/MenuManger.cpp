@@ -2,9 +2,9 @@
 #include "flow/MenuManger.h"
 
 #include "flow/ProfileStore.h"
-#include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/media/audio.h"
 #include "platform/scene/scene_system.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
@@ -128,7 +128,7 @@ void MenuManger::Sound() { Toggle("vol"); }
 
 void MenuManger::Music() { Toggle("Music"); }
 
-void MenuManger::Video_CallBack() { ProfileStore::WriteInt("Cash", ProfileStore::ReadInt("Cash") + 1000); }
+void MenuManger::Video_CallBack() { ProfileStore::AddInt("Cash", 1000); }
 
 void MenuManger::ClearSaveOk() { ProfileStore::ClearAll(); }
 

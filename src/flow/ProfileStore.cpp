@@ -1,6 +1,8 @@
 // The process-wide profile over the engine's key/value store.
 #include "flow/ProfileStore.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/profile/active_profile.h"
@@ -20,6 +22,13 @@ std::int32_t ProfileStore::ReadInt(std::string_view key, std::int32_t defaultVal
 }
 
 void ProfileStore::WriteInt(std::string_view key, std::int32_t value) { Database().writeInt(key, value); }
+
+void ProfileStore::AddInt(std::string_view key, std::int32_t amount) {
+  const std::int64_t sum = std::int64_t{ReadInt(key)} + amount;
+  WriteInt(key,
+           static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max())));
+}
 
 float ProfileStore::ReadFloat(std::string_view key) { return Database().readFloat(key); }
 

@@ -17,6 +17,8 @@ class ProfileStore {
   static std::int32_t ReadInt(std::string_view key);
   static std::int32_t ReadInt(std::string_view key, std::int32_t defaultValue);
   static void WriteInt(std::string_view key, std::int32_t value);
+  // Rewards and scores: the sum stops at the largest (or smallest) int instead of wrapping around.
+  static void AddInt(std::string_view key, std::int32_t amount);
   static float ReadFloat(std::string_view key);
   static void WriteFloat(std::string_view key, float value);
   static std::string ReadString(std::string_view key);

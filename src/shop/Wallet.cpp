@@ -22,8 +22,6 @@ bool Spend(std::string_view key, std::int32_t price) {
   return true;
 }
 
-void Earn(std::string_view key, std::int32_t amount) {
-  ProfileStore::WriteInt(key, Clamped(std::int64_t{ProfileStore::ReadInt(key)} + amount));
-}
+void Earn(std::string_view key, std::int32_t amount) { ProfileStore::AddInt(key, amount); }
 
 }  // namespace cm

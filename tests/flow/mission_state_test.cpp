@@ -2,6 +2,9 @@
 // buttons and the loading overlay that leaves the mission.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
 #include "flow/ResetScene.h"
@@ -135,15 +138,19 @@ TEST_F(MissionStateTest, ClearingPaysAndUnlocksTheNextMissionWithoutLoweringProg
   struct Case {
     int storedLevelsCleared;
     int expectedLevelsCleared;
+    std::int32_t storedCash;
+    std::int32_t expectedCash;  // a reward stops at the top instead of wrapping negative
   };
-  for (const Case& c : {Case{5, 5}, Case{0, 3}, Case{3, 3}}) {
+  constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+  for (const Case& c :
+       {Case{5, 5, 50, 250}, Case{0, 3, 50, 250}, Case{3, 3, 50, 250}, Case{3, 3, top - 100, top}}) {
     TestWorld::FreshProfile();
     boot();
     ProfileStore::WriteInt("LevelsCleared", c.storedLevelsCleared);
-    ProfileStore::WriteInt("Cash", 50);
+    ProfileStore::WriteInt("Cash", c.storedCash);
     GameManager::LevelCleared = true;
     frames(1);
-    EXPECT_EQ(ProfileStore::ReadInt("Cash"), 250);
+    EXPECT_EQ(ProfileStore::ReadInt("Cash"), c.expectedCash);
     EXPECT_EQ(ProfileStore::ReadInt("LevelScore"), 100);
     EXPECT_EQ(ProfileStore::ReadInt("LevelsCleared"), c.expectedLevelsCleared) << c.storedLevelsCleared;
     EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), 3);
