@@ -22,6 +22,7 @@
 #include "platform/media/camera.h"
 #include "platform/media/mesh_renderer.h"
 #include "platform/media/root_motion.h"
+#include "platform/media/terrain.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/physics/character_controller.h"
@@ -43,6 +44,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<Image>("Image");
   registry.add<Button>("Button");
   registry.add<ScrollRect>("ScrollRect");
+  registry.add<Mask>("Mask");
   registry.add<Animator>("Animator");
   registry.add<AudioSource>("AudioSource");
   registry.add<AudioListener>("AudioListener");
@@ -56,6 +58,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<Camera>("Camera");
   registry.add<MeshRenderer>("MeshRenderer");
   registry.add<RootMotion>("RootMotion");
+  registry.add<Terrain>("Terrain");
   registry.add<NavMeshAgent>("NavMeshAgent");
   registry.add<WalkableSurface>("WalkableSurface");
   registry.add<OnScreenButton>("OnScreenButton");
