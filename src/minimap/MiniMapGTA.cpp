@@ -51,10 +51,6 @@ void MiniMapGTA::start() {
   SetMask(maskRect, true);
   iX = invertX_Axis ? -1 : 1;
   iY = invertY_Axis ? -1 : 1;
-  // One pool of target icons in the shared HUD serves every mission: the icons a mission gives a target
-  // start hidden and show once they have something to track.
-  for (const targetObjects& target : targets)
-    if (Image* icon = target.icon.get(); icon && target.transform.get()) icon->object().setActive(true);
 }
 
 glm::vec2 MiniMapGTA::mapSize() const {
@@ -77,7 +73,9 @@ void MiniMapGTA::playerStep(SceneObject& tracked, RectTransform& icon, RectTrans
   RectTransform& map = *miniMapRect.get();
   minimap::PlaceIcon(icon, tracked, terrainScale, mapSize());
   if (SceneObject* cameraObject = mainCamera.get(); cameraObject && cameraObject->activeInHierarchy()) {
-    const Camera* main = Camera::Main(engine());
+    // The main camera as Camera::Main finds it, without the list it builds: this runs every frame.
+    const Camera* main = engine().findObjectOfType<Camera>(
+        [](const Camera& camera) { return camera.enabled() && camera.object().compareTag("MainCamera"); });
     const SceneObject& turnWith = main ? main->object() : *cameraObject;
     map.object().setLocalRotation(FromEuler({0.0f, 0.0f, minimap::Yaw(turnWith)}));
   }
@@ -107,6 +105,10 @@ void MiniMapGTA::targetStep(const targetObjects& target, RectTransform& probe, R
   if (!icon) return;
   icon->anchoredPosition = local;
   icon->object().setRotation(probe.object().rotation());
+  // One pool of target icons in the shared HUD serves every mission, hidden until a mission gives one a
+  // target; a target the mission keeps hidden (a level end not yet shown) keeps its icon hidden too.
+  const bool shown = target.transform.get()->activeInHierarchy();
+  if (icon->object().activeSelf() != shown) icon->object().setActive(shown);
 }
 
 }  // namespace cm

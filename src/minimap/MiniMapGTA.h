@@ -17,7 +17,8 @@ namespace cm {
 // anchor reference point; playerIcon and dummyIcon are its children; target icons are children of
 // viewArea anchored at its centre, and viewArea's pivot is its centre. The player icon stays at the
 // window's centre when viewArea's anchored position is half its size times (iX, iY): a window at the
-// parent's lower left corner, or with the invert flags at another corner.
+// parent's lower left corner, or with the invert flags at another corner. A target icon is shown while
+// its target is active.
 class MiniMapGTA : public Component {
  public:
   static void Describe(TypeBuilder<MiniMapGTA>& t);

@@ -89,12 +89,25 @@ TEST(MiniMapProjection, OriginAndFarCornerLandOnTheMapsReferencePointAndItsSize)
   ExpectNear(minimap::Project({-125.0f, 0.0f, 62.5f}, scale, size), {-100.0f, 75.0f});
 }
 
-TEST_F(MiniMapTest, SceneStartMovesTheMaskToTheMaskRectAndShowsTrackedIcons) {
+TEST_F(MiniMapTest, SceneStartMovesTheMaskToTheMaskRect) {
   boot();
   world.frames(1);
   EXPECT_FALSE(world.component<Mask>("Canvas/View")->enabled());
   EXPECT_TRUE(world.component<Mask>("Canvas/MaskRect")->enabled());
+}
+
+TEST_F(MiniMapTest, TargetIconShowsWhileItsTargetIsActive) {
+  boot();
+  world.frames(1);
   EXPECT_TRUE(object("Canvas/View/TargetIcon").activeSelf());
+  object("Target").setActive(false);  // a level end the mission has not shown yet
+  world.frames(1);
+  EXPECT_FALSE(object("Canvas/View/TargetIcon").activeSelf());
+  place("Target", {100.0f, 0.0f, 50.0f});
+  object("Target").setActive(true);
+  world.frames(1);
+  EXPECT_TRUE(object("Canvas/View/TargetIcon").activeSelf());
+  ExpectNear(targetIcon(), {40.0f, 20.0f});
 }
 
 TEST_F(MiniMapTest, PlayerIconStaysAtTheWindowCentreWhereverThePlayerWalks) {
