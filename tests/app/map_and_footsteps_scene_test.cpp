@@ -45,7 +45,8 @@ TEST_F(MapAndFootstepsSceneTest, MapPictureComesFromATopDownCameraSpanningTheMap
   const MiniMapGTA& minimap = *world.component<MiniMapGTA>(map);
   const Camera* camera = nullptr;
   for (SceneObject* o : world->allObjects())
-    if (const Camera* c = o->getComponent<Camera>(); c && !c->targetTexture.empty() && c->targetTexture == picture.sprite)
+    if (const Camera* c = o->getComponent<Camera>();
+        c && !c->targetTexture.empty() && c->targetTexture == picture.sprite)
       camera = c;
   ASSERT_NE(camera, nullptr) << "no camera draws the picture " << picture.sprite;
   EXPECT_TRUE(camera->orthographic);
@@ -79,6 +80,16 @@ TEST_F(MapAndFootstepsSceneTest, PlayerLandingOnTheStreetPlaysAConcreteStep) {
   world->input().pressButton("Jump");
   world.frames(120);
   EXPECT_GT(steps(), atStart);
+}
+
+TEST_F(MapAndFootstepsSceneTest, WalkingDownTheStreetStepsStrideByStride) {
+  const int standing = steps();
+  world.frames(60);
+  EXPECT_EQ(steps(), standing);  // standing still is silent
+  world->input().setAxis("Vertical", 1.0f);
+  world.frames(120);  // two seconds at walking pace: about five units, seven landings of either foot
+  world->input().setAxis("Vertical", 0.0f);
+  EXPECT_GE(steps() - standing, 5);
 }
 
 }  // namespace

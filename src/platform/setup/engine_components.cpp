@@ -6,6 +6,7 @@
 #include "platform/input/on_screen_controls.h"
 #include "platform/input/virtual_input.h"
 #include "platform/kits/character/ragdoll.h"
+#include "platform/kits/character/stride_foot.h"
 #include "platform/kits/character/third_person_controller.h"
 #include "platform/kits/mover/character_mover.h"
 #include "platform/kits/shatter/mesh_shatter.h"
@@ -66,6 +67,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<HoldButton>("HoldButton");
   registry.add<ThirdPersonController>("ThirdPersonController");
   registry.add<Ragdoll>("Ragdoll");
+  registry.add<StrideFoot>("StrideFoot");
   registry.add<CharacterMover>("CharacterMover");
   registry.add<MeshShatter>("MeshShatter");
   registry.add<DriveState>("DriveState");
