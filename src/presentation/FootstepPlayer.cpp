@@ -21,7 +21,7 @@ AudioSurface& FootstepPlayer::SurfaceFor(const std::string& surfaceName) {
 
 void FootstepPlayer::StepOnTerrain() {
   const glm::vec3 feet = object().position();
-  // The terrain whose patches the character stands over; a scene without one steps on the default.
+  // Scenes hold one terrain at most; without one the step falls to the default surface.
   static const std::string none;
   const Terrain* terrain = engine().findObjectOfType<Terrain>();
   SurfaceFor(terrain ? terrain->DominantTextureAt(feet) : none).PlayRandomClip();
