@@ -130,6 +130,13 @@ def buildings():
         height = 12 + (n * 7) % 30
         out.append({"name": "Building%d" % n, "position": [bx + side * 20, height / 2, bz],
                     "components": [{"type": "BoxCollider", "size": [40, height, 80]}]})
+  # Roof decoration on the first block: a sign whose picture scrolls and a fan that turns.
+  out[0]["children"] = [
+    {"name": "ScrollingSign", "position": [0, out[0]["position"][1] + 3, 0],
+     "components": [{"type": "MeshRenderer", "mesh": "sign", "size": [12, 5, 0.4], "material": "Billboard_Scroll"},
+                    {"type": "SetScrollSpeed", "speed": 0.25}]},
+    {"name": "RoofFan", "position": [10, out[0]["position"][1] + 1, 20],
+     "components": [{"type": "MeshRenderer", "mesh": "fan", "size": [3, 0.3, 3]}, {"type": "Rotate", "speed": [0, 90, 0]}]}]
   return out
 
 
@@ -156,7 +163,12 @@ def streets():
       base = len(vertices)
       vertices += [[x0, 0, z0], [x0, 0, z1], [x1, 0, z1], [x1, 0, z0]]
       triangles += [base, base + 1, base + 2, base, base + 2, base + 3]
-  return {"name": "Streets", "components": [{"type": "MeshCollider", "vertices": vertices, "triangles": triangles}]}
+  # Footsteps name the street's material; the renderer's box is the whole city's ground.
+  return {"name": "Streets", "components": [{"type": "MeshCollider", "vertices": vertices, "triangles": triangles},
+                                            {"type": "MeshRenderer", "mesh": "streets", "center": [0, -0.01, 0],
+                                             "size": [2 * half, 0.02, 2 * half], "material": "Asphalt_Street",
+                                             "mainTexture": "Asphalt_Diffuse"},
+                                            {"type": "FootStepHandler", "stepHandleType": "materialName"}]}
 
 
 def pedestrian():

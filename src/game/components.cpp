@@ -23,6 +23,13 @@
 #include "combat/RunPoint.h"
 #include "combat/UpdatingPoints.h"
 #include "combat/pistolFirePolice.h"
+#include "devtools/CursorLockHide.h"
+#include "devtools/Escape_RecieveMsg.h"
+#include "devtools/FPSDisplay.h"
+#include "devtools/Rotate.h"
+#include "devtools/SetScrollSpeed.h"
+#include "devtools/WaypointGizmos.h"
+#include "devtools/takeScreenShot.h"
 #include "flow/GameManager.h"
 #include "flow/LevelSelection.h"
 #include "flow/Loading.h"
@@ -77,12 +84,18 @@
 #include "missions/PoliceArrest.h"
 #include "missions/TriggerAction.h"
 #include "missions/TriggeringPlayer.h"
+#include "minimap/MiniMapGTA.h"
+#include "minimap/SimpleMiniMap.h"
 #include "missions/UpdateMapPoints.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
 #include "presentation/AnimatedCamera.h"
+#include "presentation/AudioPlay.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/CarCameraAnimation.h"
+#include "presentation/FootStepHandler.h"
+#include "presentation/FootStepTrigger.h"
+#include "presentation/FootstepPlayer.h"
 #include "presentation/TPCamera.h"
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
@@ -183,9 +196,16 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<UpdatingPoints>("UpdatingPoints");
   // Cameras and presentation.
   registry.add<AnimatedCamera>("AnimatedCamera");
+  registry.add<AudioPlay>("AudioPlay");
   registry.add<CameraMovement>("CameraMovement");
   registry.add<CarCameraAnimation>("CarCameraAnimation");
+  registry.add<FootStepHandler>("FootStepHandler");
+  registry.add<FootStepTrigger>("FootStepTrigger");
+  registry.add<FootstepPlayer>("FootstepPlayer");
   registry.add<TPCamera>("TPCamera");
+  // Minimap.
+  registry.add<MiniMapGTA>("MiniMapGTA");
+  registry.add<SimpleMiniMap>("SimpleMiniMap");
   // Vehicles.
   registry.add<CarComponents>("CarComponents");
   registry.add<BikeComponents>("BikeComponents");
@@ -202,6 +222,15 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");
   registry.add<NuvikPPDetails>("NuvikPPDetails");
+
+  // Developer utilities.
+  registry.add<CursorLockHide>("CursorLockHide");
+  registry.add<Escape_RecieveMsg>("Escape_RecieveMsg");
+  registry.add<FPSDisplay>("FPSDisplay");
+  registry.add<Rotate>("Rotate");
+  registry.add<SetScrollSpeed>("SetScrollSpeed");
+  registry.add<takeScreenShot>("takeScreenShot");
+  registry.add<WaypointGizmos>("WaypointGizmos");
 
   ProcessFlags::Register("GameManager.GameOver", &GameManager::GameOver);
   ProcessFlags::Register("GameManager.LevelCleared", &GameManager::LevelCleared);

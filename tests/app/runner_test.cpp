@@ -110,6 +110,13 @@ TEST_F(RunnerTest, BundledCheckpointsDrivesLevel3sChainToTheClearedPanel) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, BundledDevKeysCloseSettingsShowTheMapFreezeResumeAndCountScreenshots) {
+  const auto keys =
+      (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/dev_keys_and_map.jsonl").lexically_normal().string();
+  auto r = run("--scenario " + keys);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, BundledReverseBrakesToAStandBeforeFirstGear) {
   const auto reverse =
       (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/reverse.jsonl").lexically_normal().string();

@@ -57,7 +57,8 @@ std::vector<Camera*> Camera::AllCameras(Engine& engine) {
 bool Camera::VisibleToAnyCamera(Engine& engine, const Bounds& bounds) {
   // Asked every frame by despawners, so no list of cameras is built.
   return engine.findObjectOfType<Camera>([&](const Camera& camera) {
-    return camera.isActiveAndEnabled() && IsVisible(camera.view(), bounds);
+    // A camera drawing into a picture (the minimap's) is not a view of the world the player looks through.
+    return camera.isActiveAndEnabled() && camera.targetTexture.empty() && IsVisible(camera.view(), bounds);
   }) != nullptr;
 }
 

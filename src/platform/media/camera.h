@@ -36,7 +36,7 @@ class Camera : public Component {
   [[nodiscard]] static Camera* Main(Engine& engine);
   // Enabled cameras on active objects.
   [[nodiscard]] static std::vector<Camera*> AllCameras(Engine& engine);
-  // Whether any enabled camera's view holds part of the box (a renderer's world bounds).
+  // Whether any enabled camera drawing to the screen holds part of the box (a renderer's world bounds).
   [[nodiscard]] static bool VisibleToAnyCamera(Engine& engine, const Bounds& bounds);
 };
 

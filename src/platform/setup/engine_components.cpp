@@ -6,6 +6,7 @@
 #include "platform/input/on_screen_controls.h"
 #include "platform/input/virtual_input.h"
 #include "platform/kits/character/ragdoll.h"
+#include "platform/kits/character/stride_foot.h"
 #include "platform/kits/character/third_person_controller.h"
 #include "platform/kits/mover/character_mover.h"
 #include "platform/kits/shatter/mesh_shatter.h"
@@ -22,6 +23,7 @@
 #include "platform/media/camera.h"
 #include "platform/media/mesh_renderer.h"
 #include "platform/media/root_motion.h"
+#include "platform/media/terrain.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/physics/character_controller.h"
@@ -43,6 +45,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<Image>("Image");
   registry.add<Button>("Button");
   registry.add<ScrollRect>("ScrollRect");
+  registry.add<Mask>("Mask");
   registry.add<Animator>("Animator");
   registry.add<AudioSource>("AudioSource");
   registry.add<AudioListener>("AudioListener");
@@ -56,6 +59,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<Camera>("Camera");
   registry.add<MeshRenderer>("MeshRenderer");
   registry.add<RootMotion>("RootMotion");
+  registry.add<Terrain>("Terrain");
   registry.add<NavMeshAgent>("NavMeshAgent");
   registry.add<WalkableSurface>("WalkableSurface");
   registry.add<OnScreenButton>("OnScreenButton");
@@ -63,6 +67,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<HoldButton>("HoldButton");
   registry.add<ThirdPersonController>("ThirdPersonController");
   registry.add<Ragdoll>("Ragdoll");
+  registry.add<StrideFoot>("StrideFoot");
   registry.add<CharacterMover>("CharacterMover");
   registry.add<MeshShatter>("MeshShatter");
   registry.add<DriveState>("DriveState");

@@ -3,6 +3,7 @@
 
 #include "platform/ui/gui_labels.h"
 #include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_mask.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_widgets.h"

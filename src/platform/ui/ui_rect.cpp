@@ -91,6 +91,13 @@ UiRect ScreenBounds(const UiPlacement& placement) {
   return {lo, hi - lo};
 }
 
+bool ScreenPointToLocalPoint(const RectTransform& rect, glm::vec2 screenPoint, glm::vec2& local) {
+  const UiPlacement placement = PlacementOf(rect.object());
+  if (std::abs(glm::determinant(placement.toScreen)) < minPlacementDeterminant) return false;
+  local = glm::vec2(glm::inverse(placement.toScreen) * glm::vec3(screenPoint, 1.0f));
+  return true;
+}
+
 void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
   t.field("anchorMin", &RectTransform::anchorMin)
       .field("anchorMax", &RectTransform::anchorMax)

@@ -56,5 +56,8 @@ class RectTransform : public Component {
 [[nodiscard]] UiPlacement PlacementOf(const SceneObject& object);
 [[nodiscard]] bool PlacementContains(const UiPlacement& placement, glm::vec2 screenPoint);
 [[nodiscard]] UiRect ScreenBounds(const UiPlacement& placement);
+// A screen pixel in the rectangle's own units, the pivot at 0, 0 (screen-space canvases, no camera).
+// False, with `local` untouched, when the rectangle is scaled to nothing and has no inverse.
+[[nodiscard]] bool ScreenPointToLocalPoint(const RectTransform& rect, glm::vec2 screenPoint, glm::vec2& local);
 
 }  // namespace cm

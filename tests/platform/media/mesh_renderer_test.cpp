@@ -66,3 +66,25 @@ TEST(MeshRendererTest, SeenByACameraOnlyInsideItsView) {
 
 }  // namespace
 }  // namespace cm
+
+namespace cm {
+namespace {
+
+// A map camera over the whole city draws into a picture; if it counted, nothing out of the player's
+// sight would ever be despawned.
+TEST(MeshRendererTest, ACameraDrawingIntoAPictureDoesNotCountAsSeeing) {
+  TestWorld world;
+  world.loadText(R"({"objects": [
+    {"name": "Map", "position": [0, 100, 0], "rotation": [90, 0, 0],
+     "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 200, "targetTexture": "MiniMap"}]},
+    {"name": "Car", "components": [{"type": "MeshRenderer", "mesh": "car"}]}
+  ]})");
+  world.frames(1);
+  MeshRenderer& car = *world.component<MeshRenderer>("Car");
+  EXPECT_FALSE(car.seenByAnyCamera());
+  world.component<Camera>("Map")->targetTexture.clear();  // the same camera drawing to the screen
+  EXPECT_TRUE(car.seenByAnyCamera());
+}
+
+}  // namespace
+}  // namespace cm
