@@ -151,6 +151,20 @@ TEST_F(RunnerTest, BundledChaseMissionsAreWonAndLostAtTheWheel) {
   }
 }
 
+// One player's way through the first missions on one profile: each mission lost first, then won, which
+// unlocks the next on the mission list. Every step is what a player's hands would do.
+TEST_F(RunnerTest, PlaythroughsLoseThenWinEachOfTheFirstMissionsFromThePlayButton) {
+  for (const char* name : {"level3_lost", "level3_won"}) {
+    SCOPED_TRACE(name);
+    const auto scenario =
+        (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/playthrough" / (std::string(name) + ".jsonl"))
+            .lexically_normal()
+            .string();
+    auto r = run("--scenario " + scenario);
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+}
+
 TEST_F(RunnerTest, BundledDemolitionMissionBlowsTheWarehouseKillsItsGuardsAndIsWalkedOut) {
   const auto scenario =
       (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/level7_demolition.jsonl").lexically_normal().string();
