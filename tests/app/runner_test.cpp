@@ -154,7 +154,8 @@ TEST_F(RunnerTest, BundledChaseMissionsAreWonAndLostAtTheWheel) {
 // One player's way through the first missions on one profile: each mission lost first, then won, which
 // unlocks the next on the mission list. Every step is what a player's hands would do.
 TEST_F(RunnerTest, PlaythroughsLoseThenWinEachOfTheFirstMissionsFromThePlayButton) {
-  for (const char* name : {"level3_lost", "level3_won"}) {
+  for (const char* name :
+       {"level3_lost", "level3_won", "level4_lost", "level4_won", "level5_lost", "level5_won"}) {
     SCOPED_TRACE(name);
     const auto scenario =
         (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/playthrough" / (std::string(name) + ".jsonl"))
