@@ -519,6 +519,40 @@ TEST_F(RunnerTest, SteerWalksToACarThenDrivesItRoundACornerAndStopsThere) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(RunnerTest, LookTurnsTheCameraOntoATargetBehindItOrFailsNamingItsLine) {
+  // Level3's character camera starts looking up the street; the parked car across it lies off to the
+  // side and behind. An angle no stick can hold exactly times out instead.
+  const std::string start = R"(
+{"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"}
+{"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission1"}
+{"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"}
+{"at": 11, "do": "expect", "scene": "Level3"}
+)";
+  struct Case {
+    const char* look;
+    int status;
+    const char* says;
+  };
+  for (
+      const Case& c : {
+          Case{
+              R"({"at": 11.2, "do": "look", "toward": "ParkedCar2", "within": 1, "timeout": 4, "height": 0})",
+              0, "look: the camera came within 1 degrees of ParkedCar2"},
+          Case{R"({"at": 11.2, "do": "look", "toward": "ParkedCar2", "within": 1e-6, "timeout": 1})", 1,
+               "s.jsonl:6: look: timed out after 1 s: the camera is still "},
+      }) {
+    SCOPED_TRACE(c.look);
+    auto scenario = file("s.jsonl", start + c.look + "\n");
+    fs::remove(path("log.txt"));
+    auto r = run("--scenario " + scenario + " --log " + path("log.txt"));
+    EXPECT_EQ(r.status, c.status) << r.output;
+    std::ifstream in(path("log.txt"));
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find(c.says), std::string::npos) << log.str();
+  }
+}
+
 TEST_F(RunnerTest, DumpSceneGivesRotationsInSceneFileDegreesScalesAndTextColours) {
   const fs::path scenes = dir_ / "scenes";
   fs::create_directories(scenes);
