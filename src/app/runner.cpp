@@ -145,7 +145,8 @@ class HeadlessRun {
       s.path = d["toward"].get<std::string>();
       SceneObject* target = engine_.findByPath(s.path, false);
       if (!target)
-        return StepFailure{ExitExpectationFailed, where(step) + "steer: no active object at " + s.path};
+        return StepFailure{ExitExpectationFailed,
+                           where(step) + d["do"].get<std::string>() + ": no active object at " + s.path};
       s.target = target->position();
     }
     s.within = d["within"].get<float>();
