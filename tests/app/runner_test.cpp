@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -153,9 +154,23 @@ TEST_F(RunnerTest, BundledChaseMissionsAreWonAndLostAtTheWheel) {
 
 // One player's way through the first missions on one profile: each mission lost first, then won, which
 // unlocks the next on the mission list. Every step is what a player's hands would do.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
 TEST_F(RunnerTest, PlaythroughsLoseThenWinEachOfTheFirstMissionsFromThePlayButton) {
-  for (const char* name :
-       {"level3_lost", "level3_won", "level4_lost", "level4_won", "level5_lost", "level5_won"}) {
+  // The whole chain takes minutes under the sanitizers; there the first mission's pair, on foot and at
+  // the wheel, takes the route steps through them.
+  const std::vector<const char*> names =
+      sanitized ? std::vector<const char*>{"level3_lost", "level3_won"}
+                : std::vector<const char*>{"level3_lost", "level3_won", "level4_lost", "level4_won",
+                                           "level5_lost", "level5_won", "level6_lost", "level6_won",
+                                           "level7_lost", "level7_won", "level8_lost", "level8_won"};
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     const auto scenario =
         (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/playthrough" / (std::string(name) + ".jsonl"))
