@@ -1,6 +1,7 @@
 // Headless runs: the game loop at a fixed frame time, scenario steps applied at their moments.
 #include "app/runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,10 @@
 #include "platform/core/log.h"
 #include "platform/core/process_flags.h"
 #include "platform/host/desktop_host.h"
+#include "platform/kits/character/character_camera.h"
+#include "platform/kits/vehicles/drive_state.h"
+#include "platform/kits/vehicles/vehicle_controller.h"
+#include "platform/kits/vehicles/vehicle_user.h"
 #include "platform/navigation/navigation_system.h"
 #include "platform/profile/active_profile.h"
 #include "platform/profile/profile_database.h"
@@ -67,16 +72,18 @@ class HeadlessRun {
     while (true) {
       if (options_.frames && frame_ >= *options_.frames) break;
       if (seconds >= 0.0 && time_ + 1e-9 >= seconds) break;
-      while (next_ < steps_.size() && steps_[next_].at <= time_ + 1e-9) {
-        const ScenarioStep& step = steps_[next_++];
-        if (step.kind == StepKind::Quit) return ExitOk;
-        if (auto failure = apply(step)) {
-          std::cerr << failure->message << "\n";
-          Log::Write(failure->message);
-          return failure->status;
+      // A steer that arrives lets the steps after it run in the same frame, and one of them may steer.
+      while (true) {
+        while (!steering_ && next_ < steps_.size() && dueTime(steps_[next_]) <= time_ + 1e-9) {
+          const ScenarioStep& step = steps_[next_++];
+          if (step.kind == StepKind::Quit) return ExitOk;
+          if (auto failure = apply(step)) return fail(*failure);
+          lastStepTime_ = time_;
+          if (!steering_) logDone(next_, step);
         }
-        Log::Write("scenario step " + std::to_string(next_) + " done (line " + std::to_string(step.line) +
-                   ")");
+        if (!steering_) break;
+        if (auto failure = steer()) return fail(*failure);
+        if (steering_) break;
       }
       if (!limited && !steps_.empty() && next_ >= steps_.size() && !inputPending()) break;
       if (engine_.device().quitRequested || frontEnd_.closed()) break;
@@ -91,6 +98,168 @@ class HeadlessRun {
   }
 
  private:
+  int fail(const StepFailure& failure) {
+    std::cerr << failure.message << "\n";
+    Log::Write(failure.message);
+    return failure.status;
+  }
+
+  static void logDone(std::size_t number, const ScenarioStep& step) {
+    Log::Write("scenario step " + std::to_string(number) + " done (line " + std::to_string(step.line) + ")");
+  }
+
+  double dueTime(const ScenarioStep& step) const {
+    return step.after ? lastStepTime_ + *step.after : step.at;
+  }
+
+  // A steer: the stick, pedals and wheel a player would use to get the body it controls to a place.
+  struct Steering {
+    std::size_t number = 0;  // the step's place in the file, for the log
+    const ScenarioStep* step = nullptr;
+    double deadline = 0.0;
+    glm::vec3 target{0.0f};  // kept, so a target that goes away as it is reached still counts as reached
+    std::string path;        // empty: a fixed point
+    float within = 1.0f;
+    bool run = false;
+    float speed = 12.0f;    // the fastest a car is driven on the way, units per second
+    bool stopping = false;  // there: braking to a stand
+  };
+  static constexpr float standingSpeed = 0.3f;  // units per second
+
+  static constexpr const char* steeredAxes[] = {"Vertical", "Horizontal", "Throttle", "Steer", "Brake"};
+
+  std::optional<StepFailure> startSteering(const ScenarioStep& step) {
+    const Json& d = step.data;
+    Steering s;
+    s.number = next_;
+    s.step = &step;
+    s.deadline = time_ + d["timeout"].get<double>();
+    if (d.contains("to")) {
+      const auto& to = d["to"];
+      s.target = {to[0].get<float>(), to[1].get<float>(), to[2].get<float>()};
+    } else {
+      s.path = d["toward"].get<std::string>();
+      SceneObject* target = engine_.findByPath(s.path, false);
+      if (!target)
+        return StepFailure{ExitExpectationFailed, where(step) + "steer: no active object at " + s.path};
+      s.target = target->position();
+    }
+    s.within = d["within"].get<float>();
+    s.run = d.value("run", false);
+    if (d.contains("speed")) s.speed = d["speed"].get<float>();
+    // The steer owns these axes until it ends; a timed axis step would cut them off midway.
+    std::erase_if(axisEnds_, [](const auto& end) {
+      return std::find(std::begin(steeredAxes), std::end(steeredAxes), end.first) != std::end(steeredAxes);
+    });
+    steering_ = std::move(s);
+    return std::nullopt;
+  }
+
+  void releaseSteering() {
+    Input& input = engine_.input();
+    for (const char* axis : steeredAxes) input.setAxis(axis, 0.0f);
+    if (steering_ && steering_->run) input.holdButton("Run", false);
+  }
+
+  // One frame of a steer, before the frame runs; ends it on arrival, fails it at its deadline.
+  std::optional<StepFailure> steer() {
+    if (!steering_) return std::nullopt;
+    Steering& s = *steering_;
+    Input& input = engine_.input();
+    if (!s.path.empty())
+      if (SceneObject* target = engine_.findByPath(s.path, false)) s.target = target->position();
+
+    SceneObject* player = engine_.findWithTag("Player");
+    const VehicleUser* user = player ? player->getComponent<VehicleUser>() : nullptr;
+    SceneObject* vehicle = user && user->phase() == VehicleUser::Phase::Seated ? user->vehicle() : nullptr;
+    const bool boarding = user && !vehicle && user->phase() != VehicleUser::Phase::OnFoot;
+    SceneObject* body = vehicle ? vehicle : player;
+    const std::string what = vehicle ? vehicle->name() : "the player";
+
+    glm::vec3 toTarget = body ? s.target - body->position() : glm::vec3(0.0f);
+    toTarget.y = 0.0f;
+    const float distance = glm::length(toTarget);
+    const VehicleController* controller = vehicle ? vehicle->getComponent<VehicleController>() : nullptr;
+    if (body && (distance <= s.within || s.stopping)) {
+      // A driver stops where the route ends rather than rolling on past it.
+      s.stopping = true;
+      if (controller && std::abs(controller->forwardSpeed()) > standingSpeed && time_ + 1e-9 < s.deadline) {
+        for (const char* axis : steeredAxes) input.setAxis(axis, 0.0f);
+        input.setAxis("Brake", 1.0f);
+        return std::nullopt;
+      }
+      releaseSteering();
+      Log::Write(fmt::format("steer: {} came within {} of {}", what, s.within, targetName(s)));
+      logDone(s.number, *s.step);
+      steering_.reset();
+      lastStepTime_ = time_;
+      return std::nullopt;
+    }
+    if (time_ + 1e-9 >= s.deadline) {
+      releaseSteering();
+      const std::string why =
+          body ? fmt::format("{} is still {:.1f} from {}", what, distance, targetName(s)) : "no player";
+      const auto failure =
+          StepFailure{ExitExpectationFailed,
+                      where(*s.step) + fmt::format("steer: timed out after {} s: {} (wanted within {})",
+                                                   s.step->data["timeout"].dump(), why, s.within)};
+      steering_.reset();
+      return failure;
+    }
+    for (const char* axis : steeredAxes) input.setAxis(axis, 0.0f);
+    // No body, or one getting into or out of a car: hands off until it is there again.
+    if (!body || boarding) return std::nullopt;
+    const glm::vec3 direction = toTarget / std::max(distance, 1e-6f);
+    if (vehicle) {
+      driveToward(*vehicle, direction, distance, s);
+    } else {
+      walkToward(*player, direction, s);
+    }
+    return std::nullopt;
+  }
+
+  static std::string targetName(const Steering& s) {
+    return s.path.empty() ? fmt::format("({}, {}, {})", s.target.x, s.target.y, s.target.z) : s.path;
+  }
+
+  // The character walks relative to its camera (or to its own facing without one): push the stick the
+  // way the target lies as seen from there.
+  void walkToward(SceneObject& player, glm::vec3 direction, const Steering& s) {
+    Component* camera = dynamic_cast<Component*>(FindCharacterCamera(engine_));
+    glm::vec3 forward = camera ? camera->object().forward() : player.forward();
+    forward.y = 0.0f;
+    if (glm::dot(forward, forward) < 1e-8f) forward = player.forward();
+    forward = glm::normalize(forward);
+    const glm::vec3 right(forward.z, 0.0f, -forward.x);
+    Input& input = engine_.input();
+    input.setAxis("Vertical", glm::dot(direction, forward));
+    input.setAxis("Horizontal", glm::dot(direction, right));
+    if (s.run) input.holdButton("Run", true);
+  }
+
+  // Wheel toward the target, throttle up to a speed from which the car still stops by the target, brake
+  // above it; slower through a sharp turn.
+  void driveToward(SceneObject& vehicle, glm::vec3 direction, float distance, const Steering& s) {
+    const glm::vec3 forward = vehicle.forward();
+    const float heading = glm::degrees(std::atan2(forward.x, forward.z));
+    float turn = glm::degrees(std::atan2(direction.x, direction.z)) - heading;
+    turn = std::remainder(turn, 360.0f);
+    constexpr float fullLockAt = 30.0f;  // degrees off the heading that need the wheel fully over
+    constexpr float braking = 3.5f;      // units/s² the car is sure to manage, with room to spare
+    constexpr float crawl = 2.0f;
+    float wanted = std::min(s.speed, crawl + std::sqrt(2.0f * braking * std::max(0.0f, distance - s.within)));
+    if (std::abs(turn) > 45.0f) wanted = std::min(wanted, 5.0f);
+    const auto* controller = vehicle.getComponent<VehicleController>();
+    const float speed = controller ? controller->forwardSpeed() : 0.0f;
+    Input& input = engine_.input();
+    input.setAxis("Steer", std::clamp(turn / fullLockAt, -1.0f, 1.0f));
+    if (speed > wanted + 1.0f) {
+      input.setAxis("Brake", 1.0f);
+    } else if (speed < wanted) {
+      input.setAxis("Throttle", 1.0f);
+    }
+  }
+
   std::string where(const ScenarioStep& step) const {
     return options_.scenarioPath + ":" + std::to_string(step.line) + ": ";
   }
@@ -151,6 +320,8 @@ class HeadlessRun {
       }
       case StepKind::Expect:
         return expect(step);
+      case StepKind::Steer:
+        return startSteering(step);
       case StepKind::Quit:
         return std::nullopt;
     }
@@ -335,7 +506,7 @@ class HeadlessRun {
     return std::nullopt;
   }
 
-  bool inputPending() const { return releasePointer_ || touch_ || !axisEnds_.empty(); }
+  bool inputPending() const { return releasePointer_ || touch_ || !axisEnds_.empty() || steering_; }
 
   // Input that spans frames: a tap's release, a held finger, timed axes.
   void feedInput() {
@@ -386,6 +557,8 @@ class HeadlessRun {
   std::optional<Touch> touch_;
   int touchFrames_ = 0;
   std::vector<std::pair<std::string, double>> axisEnds_;
+  std::optional<Steering> steering_;
+  double lastStepTime_ = 0.0;
 };
 
 // Folds the profile's write-ahead log into the file between scenes, never inside a frame's writes.

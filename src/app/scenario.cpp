@@ -159,6 +159,14 @@ const std::map<std::string, KindInfo>& Kinds() {
          {"value", {Type::Number, required}},
          {"seconds", {Type::Seconds}}}}},
       {"press", {StepKind::Press, {{"name", {Type::Text, required}}}}},
+      {"steer",
+       {StepKind::Steer,
+        {{"toward", {Type::Text}},
+         {"to", {Type::Point}},
+         {"within", {Type::Number, required}},
+         {"timeout", {Type::Seconds, required}},
+         {"run", {Type::Bool}},
+         {"speed", {Type::Number}}}}},
   };
   return kinds;
 }
@@ -208,8 +216,9 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
     const auto& members = kind->second.members;
     for (const auto& [key, value] : step.items()) {
       if (key == "do") continue;
-      if (key == "at") {
-        Check(Holds(value, Type::Seconds), where, "\"at\" must be " + std::string(Describe(Type::Seconds)));
+      if (key == "at" || key == "after") {
+        Check(Holds(value, Type::Seconds), where,
+              Quoted(key) + " must be " + std::string(Describe(Type::Seconds)));
         continue;
       }
       const auto rule = members.find(key);
@@ -232,7 +241,10 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
     ScenarioStep s;
     s.line = number;
     s.kind = kind->second.kind;
+    Check(!(step.contains("at") && step.contains("after")), where,
+          "a step has \"at\" or \"after\", not both");
     if (step.contains("at")) s.at = step["at"].get<double>();
+    if (step.contains("after")) s.after = step["after"].get<double>();
     switch (s.kind) {
       case StepKind::Call:
         Check(step.contains("component") || step.contains("path"), where,
@@ -272,6 +284,14 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
       case StepKind::Move:
         Check(step.contains("path") != step.contains("tag"), where,
               "\"move\" needs one of \"path\" or \"tag\"");
+        break;
+      case StepKind::Steer:
+        Check(step.contains("toward") != step.contains("to"), where,
+              "\"steer\" needs one of \"toward\": an object path or \"to\": [x, y, z]");
+        Check(step["within"].get<double>() > 0.0, where, "\"within\" must be a distance above 0");
+        Check(step["timeout"].get<double>() > 0.0, where, "\"timeout\" must be above 0 seconds");
+        if (step.contains("speed"))
+          Check(step["speed"].get<double>() > 0.0, where, "\"speed\" must be above 0");
         break;
       case StepKind::Click:
       case StepKind::Touch:

@@ -22,10 +22,13 @@ class ScenarioError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class StepKind { Click, Touch, Key, Call, Host, Expect, Quit, Move, Axis, Press };
+enum class StepKind { Click, Touch, Key, Call, Host, Expect, Quit, Move, Axis, Press, Steer };
 
 struct ScenarioStep {
   double at = 0.0;  // real seconds since the start of the run
+  // Instead of "at": seconds after the step before it ran, or, for a steer, arrived. Lets a script go on
+  // from the moment a route ends, which no fixed time can know.
+  std::optional<double> after;
   int line = 0;
   StepKind kind = StepKind::Quit;
   nlohmann::json data;                      // the whole line, every member checked for its type
@@ -40,7 +43,8 @@ inline constexpr std::array<std::string_view, 8> expectationChecks = {
 // Whether a text expectation's pattern matches the whole of `text`.
 bool TextMatches(const ScenarioStep& step, std::string_view text);
 
-// Steps in file order, which is also the order of steps with the same time. Throws ScenarioError naming
+// Steps in file order, which is also the order of steps with the same time. A steer holds back the steps
+// after it until it arrives; those already due then run at once, in order. Throws ScenarioError naming
 // file and line.
 std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::string& fileName);
 std::vector<ScenarioStep> LoadScenario(const std::string& path);

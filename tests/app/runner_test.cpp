@@ -428,6 +428,82 @@ TEST_F(RunnerTest, AxisStepThatBeginsAsTheLastOneOfThatNameEndsKeepsItsValue) {
   }
 }
 
+// A walker, a flag to walk to and a wall with a point behind it that no straight walk reaches.
+constexpr const char* routeScene = R"({"objects": [
+  {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]},
+  {"name": "Player", "tag": "Player", "components": [{"type": "Rigidbody", "mass": 70, "constraints": 56},
+    {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+    {"type": "ThirdPersonController"}]},
+  {"name": "Flag", "position": [-6, 0, 8]},
+  {"name": "Wall", "position": [0, 1, -10], "components": [{"type": "BoxCollider", "size": [30, 2, 1]}]},
+  {"name": "BehindWall", "position": [0, 0, -14]}
+]})";
+
+TEST_F(RunnerTest, SteerWalksToATargetAndHoldsBackTheStepsAfterItUntilThere) {
+  const fs::path scenes = dir_ / "scenes";
+  fs::create_directories(scenes);
+  file("scenes/build.json", R"({"scenes":[{"name":"Field","file":"field.json"}]})");
+  file("scenes/field.json", routeScene);
+  // The flag lies 10 away, four seconds' walk: the step due at 1 s must wait for the arrival. The second
+  // leg, another 10, is run: walking it would take longer than its timeout allows.
+  auto scenario = file("s.jsonl", R"(
+{"at": 0.2, "do": "steer", "toward": "Flag", "within": 0.5, "timeout": 10}
+{"at": 1, "do": "expect", "object": "Player", "near": [-6, 0, 8], "within": 0.6}
+{"after": 0.5, "do": "expect", "object": "Player", "near": [-6, 0, 8], "within": 0.6}
+{"do": "steer", "to": [4, 0, 8], "within": 0.5, "timeout": 2.6, "run": true}
+{"after": 0, "do": "expect", "object": "Player", "near": [4, 0, 8], "within": 0.6}
+{"after": 1, "do": "expect", "object": "Player", "near": [4, 0, 8], "within": 0.8}
+)");
+  auto r = run("--scenes " + scenes.string() + " --scenario " + scenario + " --log " + path("log.txt"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::ifstream in(path("log.txt"));
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_NE(log.str().find("steer: the player came within 0.5 of Flag"), std::string::npos) << log.str();
+}
+
+TEST_F(RunnerTest, SteerThatCannotArriveFailsNamingItsLine) {
+  const fs::path scenes = dir_ / "scenes";
+  fs::create_directories(scenes);
+  file("scenes/build.json", R"({"scenes":[{"name":"Field","file":"field.json"}]})");
+  file("scenes/field.json", routeScene);
+  const std::pair<std::string, std::string> cases[] = {
+      // Straight at the wall: the walker pushes against it until the time is up.
+      {R"({"at":0.2,"do":"steer","toward":"BehindWall","within":0.5,"timeout":6})",
+       "s.jsonl:2: steer: timed out after 6 s: the player is still "},
+      {R"({"at":0.2,"do":"steer","toward":"Nowhere","within":0.5,"timeout":6})",
+       "s.jsonl:2: steer: no active object at Nowhere"},
+  };
+  for (const auto& [line, says] : cases) {
+    auto scenario = file("s.jsonl", "{\"do\":\"expect\",\"scene\":\"Field\"}\n" + line +
+                                        "\n{\"after\":0,\"do\":\"expect\",\"scene\":\"Nothing\"}\n");
+    auto r = run("--scenes " + scenes.string() + " --scenario " + scenario);
+    EXPECT_EQ(r.status, 1) << line << "\n" << r.output;
+    EXPECT_NE(r.output.find(says), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(RunnerTest, SteerWalksToACarThenDrivesItRoundACornerAndStopsThere) {
+  // Level3 from the menu: on foot to the parked car's door, in, then at the wheel down the street and
+  // right at the crossing, where the car brakes to a stand.
+  auto scenario = file("s.jsonl", R"(
+{"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"}
+{"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission1"}
+{"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"}
+{"at": 11, "do": "expect", "scene": "Level3"}
+{"at": 11.5, "do": "steer", "toward": "ParkedCar1/Handle", "within": 0.4, "timeout": 10}
+{"after": 0.1, "do": "press", "name": "EnterVehicle"}
+{"after": 0.1, "do": "steer", "to": [4, 1, -5], "within": 4, "timeout": 30}
+{"after": 0, "do": "expect", "object": "ParkedCar1", "tag": "Vehicle"}
+{"do": "steer", "to": [40, 1, 4], "within": 3, "timeout": 20}
+{"after": 0, "do": "expect", "text": "DrivingHUD/Tachometer/Speed", "matches": "[0-1]"}
+{"after": 0, "do": "expect", "object": "ParkedCar1", "near": [40, 1, 4], "within": 5}
+{"after": 2, "do": "expect", "object": "ParkedCar1", "near": [40, 1, 4], "within": 5}
+)");
+  auto r = run("--scenario " + scenario);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(RunnerTest, DumpSceneGivesRotationsInSceneFileDegreesScalesAndTextColours) {
   const fs::path scenes = dir_ / "scenes";
   fs::create_directories(scenes);

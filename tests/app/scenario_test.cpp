@@ -82,6 +82,43 @@ TEST(ScenarioReader, EveryMemberOfTheWrongTypeIsRefusedNamingLineAndMember) {
   }
 }
 
+// A steer runs for many frames with what it read at the start; what it cannot carry out must fail the
+// load, not the route halfway.
+TEST(ScenarioReader, SteerAndRelativeTimesAreCheckedBeforeTheRun) {
+  const auto steps =
+      ParseScenario(R"({"at":2,"do":"steer","toward":"Car","within":3,"timeout":60,"run":true})"
+                    "\n"
+                    R"({"after":1.5,"do":"steer","to":[1,0,2],"within":0.5,"timeout":9,"speed":8})"
+                    "\n",
+                    "s.jsonl");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].kind, StepKind::Steer);
+  EXPECT_FALSE(steps[0].after.has_value());
+  ASSERT_TRUE(steps[1].after.has_value());
+  EXPECT_DOUBLE_EQ(*steps[1].after, 1.5);
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"do":"steer","within":3,"timeout":60})", R"("steer" needs one of "toward")"},
+      {R"({"do":"steer","toward":"A","to":[0,0,0],"within":3,"timeout":60})", R"("steer" needs one of)"},
+      {R"({"do":"steer","toward":"A","timeout":60})", R"("steer" needs "within")"},
+      {R"({"do":"steer","toward":"A","within":3})", R"("steer" needs "timeout")"},
+      {R"({"do":"steer","toward":"A","within":0,"timeout":60})", R"("within" must be a distance above 0)"},
+      {R"({"do":"steer","toward":"A","within":1,"timeout":0})", R"("timeout" must be above 0)"},
+      {R"({"do":"steer","toward":"A","within":1,"timeout":5,"speed":-2})", R"("speed" must be above 0)"},
+      {R"({"do":"steer","toward":"A","within":1,"timeout":5,"run":1})", R"("run" must be)"},
+      {R"({"do":"steer","toward":"A","within":1,"timeout":5,"tag":"Player"})", R"(unknown member "tag")"},
+      {R"({"at":1,"after":2,"do":"quit"})", R"(a step has "at" or "after", not both)"},
+      {R"({"after":-1,"do":"quit"})", R"("after" must be)"},
+  };
+  for (const auto& [line, says] : cases) {
+    try {
+      (void)ParseScenario("{\"do\":\"quit\"}\n" + line + "\n", "s.jsonl");
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const ScenarioError& e) {
+      EXPECT_NE(std::string(e.what()).find("s.jsonl:2: " + says), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(ScenarioReader, PatternsAreBoundedAndCompiledWithoutRecursion) {
   const auto nested = [](int depth) { return std::string(depth, '(') + "a" + std::string(depth, ')'); };
   struct Case {
