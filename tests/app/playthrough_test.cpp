@@ -63,13 +63,13 @@ TEST_P(PlaythroughTest, PlaysToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, PlaythroughTest,
-                         ::testing::Values(Playthrough{"level9_lost", 6}, Playthrough{"level10_won", 7},
-                                           Playthrough{"level10_lost", 7}, Playthrough{"level11_won", 8},
-                                           Playthrough{"level11_lost", 8}, Playthrough{"level12_won", 9},
-                                           Playthrough{"level12_lost", 9}, Playthrough{"level13_won", 10},
-                                           Playthrough{"level13_lost", 10}, Playthrough{"level14_won", 11},
-                                           Playthrough{"level14_lost", 11}, Playthrough{"level15_won", 12},
-                                           Playthrough{"level15_lost", 12}),
+                         ::testing::Values(Playthrough{"level9_won", 6}, Playthrough{"level9_lost", 6},
+                                           Playthrough{"level10_won", 7}, Playthrough{"level10_lost", 7},
+                                           Playthrough{"level11_won", 8}, Playthrough{"level11_lost", 8},
+                                           Playthrough{"level12_won", 9}, Playthrough{"level12_lost", 9},
+                                           Playthrough{"level13_won", 10}, Playthrough{"level13_lost", 10},
+                                           Playthrough{"level14_won", 11}, Playthrough{"level14_lost", 11},
+                                           Playthrough{"level15_won", 12}, Playthrough{"level15_lost", 12}),
                          [](const ::testing::TestParamInfo<Playthrough>& run) {
                            return std::string(run.param.name);
                          });
