@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -20,6 +21,8 @@ struct Playthrough {
   const char* name;  // scenarios/playthrough/<name>.jsonl
   int mission;       // the mission index it plays; the missions before it count as cleared
 };
+
+void PrintTo(const Playthrough& p, std::ostream* os) { *os << p.name; }
 
 class PlaythroughTest : public ::testing::TestWithParam<Playthrough> {
  protected:
