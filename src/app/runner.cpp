@@ -122,11 +122,15 @@ class HeadlessRun {
     float within = 1.0f;
     bool run = false;
     float speed = 12.0f;    // the fastest a car is driven on the way, units per second
+    bool stop = true;       // a car brakes to a stand on arrival
     bool stopping = false;  // there: braking to a stand
+    bool look = false;      // turns the camera instead: within is an angle in degrees
+    float height = 1.2f;    // a look aims this far above the target's origin
   };
   static constexpr float standingSpeed = 0.3f;  // units per second
 
-  static constexpr const char* steeredAxes[] = {"Vertical", "Horizontal", "Throttle", "Steer", "Brake"};
+  static constexpr const char* steeredAxes[] = {"Vertical", "Horizontal", "Throttle", "Steer",
+                                                "Brake",    "Mouse X",    "Mouse Y"};
 
   std::optional<StepFailure> startSteering(const ScenarioStep& step) {
     const Json& d = step.data;
@@ -141,10 +145,14 @@ class HeadlessRun {
       s.path = d["toward"].get<std::string>();
       SceneObject* target = engine_.findByPath(s.path, false);
       if (!target)
-        return StepFailure{ExitExpectationFailed, where(step) + "steer: no active object at " + s.path};
+        return StepFailure{ExitExpectationFailed,
+                           where(step) + d["do"].get<std::string>() + ": no active object at " + s.path};
       s.target = target->position();
     }
     s.within = d["within"].get<float>();
+    s.look = step.kind == StepKind::Look;
+    s.stop = d.value("stop", true);
+    if (d.contains("height")) s.height = d["height"].get<float>();
     s.run = d.value("run", false);
     if (d.contains("speed")) s.speed = d["speed"].get<float>();
     // The steer owns these axes until it ends; a timed axis step would cut them off midway.
@@ -169,6 +177,7 @@ class HeadlessRun {
     if (!s.path.empty())
       if (SceneObject* target = engine_.findByPath(s.path, false)) s.target = target->position();
 
+    if (s.look) return look();
     SceneObject* player = engine_.findWithTag("Player");
     const VehicleUser* user = player ? player->getComponent<VehicleUser>() : nullptr;
     SceneObject* vehicle = user && user->phase() == VehicleUser::Phase::Seated ? user->vehicle() : nullptr;
@@ -181,9 +190,11 @@ class HeadlessRun {
     const float distance = glm::length(toTarget);
     const VehicleController* controller = vehicle ? vehicle->getComponent<VehicleController>() : nullptr;
     if (body && (distance <= s.within || s.stopping)) {
-      // A driver stops where the route ends rather than rolling on past it.
-      s.stopping = true;
-      if (controller && std::abs(controller->forwardSpeed()) > standingSpeed && time_ + 1e-9 < s.deadline) {
+      // A driver stops where the route ends rather than rolling on past it, unless told to drive on
+      // (into the car it rams).
+      s.stopping = s.stop;
+      if (s.stop && controller && std::abs(controller->forwardSpeed()) > standingSpeed &&
+          time_ + 1e-9 < s.deadline) {
         for (const char* axis : steeredAxes) input.setAxis(axis, 0.0f);
         input.setAxis("Brake", 1.0f);
         return std::nullopt;
@@ -218,6 +229,54 @@ class HeadlessRun {
     return std::nullopt;
   }
 
+  // One frame of a look: the look stick pushed toward the target as the camera sees it, less as the
+  // camera comes round, so it settles instead of swinging past.
+  std::optional<StepFailure> look() {
+    Steering& s = *steering_;
+    Input& input = engine_.input();
+    auto* camera = dynamic_cast<Component*>(FindCharacterCamera(engine_));
+    float yawOff = 180.0f, pitchOff = 90.0f;
+    if (camera) {
+      const glm::vec3 forward = camera->object().forward();
+      const glm::vec3 to = s.target + glm::vec3(0.0f, s.height, 0.0f) - camera->object().position();
+      if (glm::dot(to, to) > 1e-6f) {
+        const glm::vec3 want = glm::normalize(to);
+        yawOff = std::remainder(
+            glm::degrees(std::atan2(want.x, want.z)) - glm::degrees(std::atan2(forward.x, forward.z)),
+            360.0f);
+        // Positive pitch looks down.
+        pitchOff = glm::degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f))) -
+                   glm::degrees(std::asin(std::clamp(want.y, -1.0f, 1.0f)));
+      }
+    }
+    if (camera && std::abs(yawOff) <= s.within && std::abs(pitchOff) <= s.within) {
+      releaseSteering();
+      Log::Write(fmt::format("look: the camera came within {} degrees of {}", s.within, targetName(s)));
+      logDone(s.number, *s.step);
+      steering_.reset();
+      lastStepTime_ = time_;
+      return std::nullopt;
+    }
+    if (time_ + 1e-9 >= s.deadline) {
+      releaseSteering();
+      const std::string why = camera ? fmt::format(
+                                           "the camera is still {:.1f} degrees across and {:.1f} up or "
+                                           "down from {}",
+                                           yawOff, pitchOff, targetName(s))
+                                     : "no character camera";
+      auto failure =
+          StepFailure{ExitExpectationFailed,
+                      where(*s.step) + fmt::format("look: timed out after {} s: {} (wanted within {})",
+                                                   s.step->data["timeout"].dump(), why, s.within)};
+      steering_.reset();
+      return failure;
+    }
+    constexpr float fullPushAt = 20.0f;  // degrees off that need the stick all the way over
+    input.setAxis("Mouse X", std::clamp(yawOff / fullPushAt, -1.0f, 1.0f));
+    input.setAxis("Mouse Y", std::clamp(-pitchOff / fullPushAt, -1.0f, 1.0f));
+    return std::nullopt;
+  }
+
   static std::string targetName(const Steering& s) {
     return s.path.empty() ? fmt::format("({}, {}, {})", s.target.x, s.target.y, s.target.z) : s.path;
   }
@@ -247,7 +306,10 @@ class HeadlessRun {
     constexpr float fullLockAt = 30.0f;  // degrees off the heading that need the wheel fully over
     constexpr float braking = 3.5f;      // units/s² the car is sure to manage, with room to spare
     constexpr float crawl = 2.0f;
-    float wanted = std::min(s.speed, crawl + std::sqrt(2.0f * braking * std::max(0.0f, distance - s.within)));
+    // Driving on through the target (a ram) keeps the speed up to the end.
+    float wanted =
+        s.stop ? std::min(s.speed, crawl + std::sqrt(2.0f * braking * std::max(0.0f, distance - s.within)))
+               : s.speed;
     if (std::abs(turn) > 45.0f) wanted = std::min(wanted, 5.0f);
     const auto* controller = vehicle.getComponent<VehicleController>();
     const float speed = controller ? controller->forwardSpeed() : 0.0f;
@@ -321,6 +383,7 @@ class HeadlessRun {
       case StepKind::Expect:
         return expect(step);
       case StepKind::Steer:
+      case StepKind::Look:
         return startSteering(step);
       case StepKind::Quit:
         return std::nullopt;

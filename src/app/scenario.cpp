@@ -166,7 +166,14 @@ const std::map<std::string, KindInfo>& Kinds() {
          {"within", {Type::Number, required}},
          {"timeout", {Type::Seconds, required}},
          {"run", {Type::Bool}},
-         {"speed", {Type::Number}}}}},
+         {"speed", {Type::Number}},
+         {"stop", {Type::Bool}}}}},
+      {"look",
+       {StepKind::Look,
+        {{"toward", {Type::Text, required}},
+         {"within", {Type::Number, required}},
+         {"timeout", {Type::Seconds, required}},
+         {"height", {Type::Number}}}}},
   };
   return kinds;
 }
@@ -292,6 +299,10 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
         Check(step["timeout"].get<double>() > 0.0, where, "\"timeout\" must be above 0 seconds");
         if (step.contains("speed"))
           Check(step["speed"].get<double>() > 0.0, where, "\"speed\" must be above 0");
+        break;
+      case StepKind::Look:
+        Check(step["within"].get<double>() > 0.0, where, "\"within\" must be an angle above 0");
+        Check(step["timeout"].get<double>() > 0.0, where, "\"timeout\" must be above 0 seconds");
         break;
       case StepKind::Click:
       case StepKind::Touch:

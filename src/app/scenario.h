@@ -22,7 +22,7 @@ class ScenarioError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class StepKind { Click, Touch, Key, Call, Host, Expect, Quit, Move, Axis, Press, Steer };
+enum class StepKind { Click, Touch, Key, Call, Host, Expect, Quit, Move, Axis, Press, Steer, Look };
 
 struct ScenarioStep {
   double at = 0.0;  // real seconds since the start of the run
@@ -43,8 +43,8 @@ inline constexpr std::array<std::string_view, 8> expectationChecks = {
 // Whether a text expectation's pattern matches the whole of `text`.
 bool TextMatches(const ScenarioStep& step, std::string_view text);
 
-// Steps in file order, which is also the order of steps with the same time. A steer holds back the steps
-// after it until it arrives; those already due then run at once, in order. Throws ScenarioError naming
+// Steps in file order, which is also the order of steps with the same time. A steer or look holds back the
+// steps after it until it arrives; those already due then run at once, in order. Throws ScenarioError naming
 // file and line.
 std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::string& fileName);
 std::vector<ScenarioStep> LoadScenario(const std::string& path);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +149,35 @@ TEST_F(RunnerTest, BundledChaseMissionsAreWonAndLostAtTheWheel) {
     for (const char* file : {"profile.db", "profile.db-wal", "profile.db-shm"}) fs::remove(path(file));
     auto r = run("--scenario " + scenario);
     EXPECT_EQ(r.status, 0) << r.output;
+  }
+}
+
+// One player's way through the first missions on one profile: each mission lost first, then won, which
+// unlocks the next on the mission list. Every step is what a player's hands would do.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+TEST_F(RunnerTest, PlaythroughsLoseThenWinEachOfTheFirstMissionsFromThePlayButton) {
+  // The whole chain takes minutes under the sanitizers; there the first mission's pair, on foot and at
+  // the wheel, takes the route steps through them.
+  const std::vector<const char*> names =
+      sanitized ? std::vector<const char*>{"level3_lost", "level3_won"}
+                : std::vector<const char*>{"level3_lost", "level3_won", "level4_lost", "level4_won",
+                                           "level5_lost", "level5_won", "level6_lost", "level6_won",
+                                           "level7_lost", "level7_won", "level8_lost", "level8_won"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const auto scenario =
+        (fs::path(CM_TEST_DATA_DIR) / "../../scenarios/playthrough" / (std::string(name) + ".jsonl"))
+            .lexically_normal()
+            .string();
+    auto r = run("--scenario " + scenario);
+    ASSERT_EQ(r.status, 0) << r.output;
   }
 }
 
@@ -502,6 +532,40 @@ TEST_F(RunnerTest, SteerWalksToACarThenDrivesItRoundACornerAndStopsThere) {
 )");
   auto r = run("--scenario " + scenario);
   EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(RunnerTest, LookTurnsTheCameraOntoATargetBehindItOrFailsNamingItsLine) {
+  // Level3's character camera starts looking up the street; the parked car across it lies off to the
+  // side and behind. An angle no stick can hold exactly times out instead.
+  const std::string start = R"(
+{"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"}
+{"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission1"}
+{"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"}
+{"at": 11, "do": "expect", "scene": "Level3"}
+)";
+  struct Case {
+    const char* look;
+    int status;
+    const char* says;
+  };
+  for (
+      const Case& c : {
+          Case{
+              R"({"at": 11.2, "do": "look", "toward": "ParkedCar2", "within": 1, "timeout": 4, "height": 0})",
+              0, "look: the camera came within 1 degrees of ParkedCar2"},
+          Case{R"({"at": 11.2, "do": "look", "toward": "ParkedCar2", "within": 1e-6, "timeout": 1})", 1,
+               "s.jsonl:6: look: timed out after 1 s: the camera is still "},
+      }) {
+    SCOPED_TRACE(c.look);
+    auto scenario = file("s.jsonl", start + c.look + "\n");
+    fs::remove(path("log.txt"));
+    auto r = run("--scenario " + scenario + " --log " + path("log.txt"));
+    EXPECT_EQ(r.status, c.status) << r.output;
+    std::ifstream in(path("log.txt"));
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find(c.says), std::string::npos) << log.str();
+  }
 }
 
 TEST_F(RunnerTest, DumpSceneGivesRotationsInSceneFileDegreesScalesAndTextColours) {

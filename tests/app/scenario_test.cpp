@@ -82,7 +82,7 @@ TEST(ScenarioReader, EveryMemberOfTheWrongTypeIsRefusedNamingLineAndMember) {
   }
 }
 
-// A steer runs for many frames with what it read at the start; what it cannot carry out must fail the
+// A steer or look runs for many frames with what it read at the start; what it cannot carry out must fail the
 // load, not the route halfway.
 TEST(ScenarioReader, SteerAndRelativeTimesAreCheckedBeforeTheRun) {
   const auto steps =
@@ -106,6 +106,11 @@ TEST(ScenarioReader, SteerAndRelativeTimesAreCheckedBeforeTheRun) {
       {R"({"do":"steer","toward":"A","within":1,"timeout":5,"speed":-2})", R"("speed" must be above 0)"},
       {R"({"do":"steer","toward":"A","within":1,"timeout":5,"run":1})", R"("run" must be)"},
       {R"({"do":"steer","toward":"A","within":1,"timeout":5,"tag":"Player"})", R"(unknown member "tag")"},
+      {R"({"do":"steer","toward":"A","within":1,"timeout":5,"stop":"no"})", R"("stop" must be)"},
+      {R"({"do":"look","within":1,"timeout":5})", R"("look" needs "toward")"},
+      {R"({"do":"look","toward":"A","within":0,"timeout":5})", R"("within" must be an angle above 0)"},
+      {R"({"do":"look","toward":"A","within":1,"timeout":0})", R"("timeout" must be above 0)"},
+      {R"({"do":"look","to":[0,0,0],"toward":"A","within":1,"timeout":5})", R"(unknown member "to")"},
       {R"({"at":1,"after":2,"do":"quit"})", R"(a step has "at" or "after", not both)"},
       {R"({"after":-1,"do":"quit"})", R"("after" must be)"},
   };
