@@ -85,6 +85,8 @@ TEST_F(ShippedChasesTest, TheZoneHoldsThePlayerAtTheStartAndTheClearInside) {
   Level14Manager::startCounting = true;
   world.frames(30);
   EXPECT_FALSE(GameManager::GameOver);
+  // The zone's end is its last target; the hidden walk-in trigger is shown as the other missions' ends are.
+  object("LevelClear").setActive(true);
   player().setPosition(object("LevelClear").position());
   world.frames(30);
   EXPECT_FALSE(GameManager::GameOver);
