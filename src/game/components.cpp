@@ -87,6 +87,9 @@
 #include "publisher/ClientIdeMessage.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
+#include "publisher/SetSignIn.h"
+#include "publisher/SignInItem.h"
+#include "publisher/SignViewInfo.h"
 #include "vehicles/BikeComponents.h"
 #include "vehicles/CarComponents.h"
 #include "vehicles/GameUI.h"
@@ -189,6 +192,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");
   registry.add<NuvikPPDetails>("NuvikPPDetails");
+  registry.add<SetSignIn>("SetSignIn");
+  registry.add<SignInItem>("SignInItem");
+  registry.add<SignViewInfo>("SignViewInfo");
 
   ProcessFlags::Register("GameManager.GameOver", &GameManager::GameOver);
   ProcessFlags::Register("GameManager.LevelCleared", &GameManager::LevelCleared);

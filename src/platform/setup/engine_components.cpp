@@ -31,6 +31,7 @@
 #include "platform/scene/scene_switch.h"
 #include "platform/ui/hold_button.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_tweens.h"
 
 namespace cm {
 
@@ -82,6 +83,7 @@ void InstallEngineSystems(Engine& engine) {
   PhysicsSystem::Of(engine);
   NavigationSystem::Of(engine);
   VirtualInput::Of(engine);
+  UiTweens::Of(engine);
 }
 
 }  // namespace cm
