@@ -84,7 +84,14 @@
 #include "presentation/CameraMovement.h"
 #include "presentation/CarCameraAnimation.h"
 #include "presentation/TPCamera.h"
+#include "publisher/ADCanvasIconInfo.h"
+#include "publisher/ADCanvasInfo.h"
+#include "publisher/ADEvent.h"
+#include "publisher/AdShow.h"
+#include "publisher/AdShowIcon.h"
 #include "publisher/ClientIdeMessage.h"
+#include "publisher/NuvikADMask.h"
+#include "publisher/admobdemo.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
 #include "publisher/SetSignIn.h"
@@ -192,9 +199,16 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");
   registry.add<NuvikPPDetails>("NuvikPPDetails");
+  registry.add<ADCanvasIconInfo>("ADCanvasIconInfo");
+  registry.add<ADCanvasInfo>("ADCanvasInfo");
+  registry.add<ADEvent>("ADEvent");
+  registry.add<AdShow>("AdShow");
+  registry.add<AdShowIcon>("AdShowIcon");
+  registry.add<NuvikADMask>("NuvikADMask");
   registry.add<SetSignIn>("SetSignIn");
   registry.add<SignInItem>("SignInItem");
   registry.add<SignViewInfo>("SignViewInfo");
+  registry.add<admobdemo>("admobdemo");
 
   ProcessFlags::Register("GameManager.GameOver", &GameManager::GameOver);
   ProcessFlags::Register("GameManager.LevelCleared", &GameManager::LevelCleared);
