@@ -55,6 +55,9 @@ class SignViewInfo : public UIManagerNuvik {
   TemplateRef TopSixItem;
   TemplateRef FinalItem;
   std::vector<SignInData> customList;
+  // Offset from one tile of days 1 to 6 to the next, for a parent that does not lay out its children;
+  // zero leaves every tile where its template puts it.
+  glm::vec2 tileStep{0.0f};
   SignAction m_Action;
 
   void start() override;
