@@ -1,5 +1,5 @@
-// Three dated runs on one profile claim the first three days of the sign-in cycle from the menu's panel,
-// through taps; a tile of a later day is not yet claimable and a claimed one pays no second time.
+// Publisher panels end to end in the menu: three dated runs on one profile claim three days of the sign-in
+// cycle through taps, and the desktop host's answers drive the ad panel, the video reward and the log-out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SignInRuns, ThreeDatedRunsOnOneProfileClaimThreeDays) {
+TEST(PublisherRuns, ThreeDatedRunsOnOneProfileClaimThreeDays) {
   const fs::path dir = fs::temp_directory_path() / ("cm_sign_in_runs_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -73,6 +73,25 @@ TEST(SignInRuns, ThreeDatedRunsOnOneProfileClaimThreeDays) {
       EXPECT_EQ(cycle["target"][static_cast<std::size_t>(day - 1)]["sign"].get<bool>(), day <= run.claimedDay)
           << "day " << day;
   }
+  fs::remove_all(dir);
+}
+
+// The scenario's last step fails if it is reached: the log-out must have quit the run by then.
+TEST(PublisherRuns, TheDesktopHostsAnswersDriveTheMenusAdsSettingsAndLogOut) {
+  const fs::path dir = fs::temp_directory_path() / ("cm_publisher_ads_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path source(CM_SOURCE_DIR);
+  const std::string command =
+      std::string(CM_CITYMISSIONS_EXE) + " --headless --quiet --profile " + (dir / "profile.db").string() +
+      " --host-config " + (source / "scenarios/publisher_host.json").string() + " --scenario " +
+      (source / "scenarios/publisher_ads.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  const int raw = std::system(command.c_str());
+  std::ifstream out((dir / "out.txt").string());
+  std::stringstream output;
+  output << out.rdbuf();
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << output.str();
   fs::remove_all(dir);
 }
 
