@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/ui/ui_tweens.h"
 #include "publisher/ClientIdeSystem.h"
 #include "publisher/NativeAdLayout.h"
 
@@ -13,6 +14,14 @@ constexpr std::int32_t miniIconType = 2;
 
 void SetActive(const Ref<SceneObject>& object, bool active) {
   if (SceneObject* o = object.get()) o->setActive(active);
+}
+
+// The shown ad pops in on real time, so it also opens over a paused game.
+void ZoomIn(Engine& engine, const Ref<SceneObject>& root) {
+  SceneObject* o = root.get();
+  if (!o) return;
+  o->setLocalScale(glm::vec3(0.8f));
+  UiTweens::Of(engine).scale(*o, {{1.05f, 0.1f}, {1.0f, 0.05f}}, TweenClock::Real);
 }
 
 void SetText(const Ref<Text>& text, const std::string& value) {
@@ -123,6 +132,7 @@ void ADCanvasIconInfo::showNativeAD(const NuvikNaviteAdData& data) {
     SetActive(Icon_NativeAd, true);
   }
   SetActive(Icon_NativeGroup, true);
+  ZoomIn(engine(), data.icon.type == miniIconType ? Icon_miniAD : Icon_NativeAd);
   adId_ = item.adId;
   ClientIdeSystem::Control("icon_reportAdShow", adId_);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/ui/ui_tweens.h"
 #include "publisher/CanvasFit.h"
 #include "publisher/ClientIdeSystem.h"
 #include "publisher/NativeAdLayout.h"
@@ -12,6 +13,14 @@ namespace {
 
 void SetActive(const Ref<SceneObject>& object, bool active) {
   if (SceneObject* o = object.get()) o->setActive(active);
+}
+
+// The shown ad pops in on real time, so it also opens over a paused game.
+void ZoomIn(Engine& engine, const Ref<SceneObject>& root) {
+  SceneObject* o = root.get();
+  if (!o) return;
+  o->setLocalScale(glm::vec3(0.8f));
+  UiTweens::Of(engine).scale(*o, {{1.05f, 0.1f}, {1.0f, 0.05f}}, TweenClock::Real);
 }
 
 void SetText(const Ref<Text>& text, const std::string& value) {
@@ -121,6 +130,7 @@ void ADCanvasInfo::showNativeAD(const NuvikNaviteAdData& data) {
       break;
   }
   SetActive(NativeAd, true);
+  ZoomIn(engine(), NativeAd);
   adId_ = item.adId;
   ClientIdeSystem::Control("reportAdShow", adId_);
 }

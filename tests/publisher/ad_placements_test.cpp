@@ -204,6 +204,11 @@ TEST_F(AdPlacementsTest, TheCloseAreaIsSizedTintedAndCountsAsAClickWhenTheConfig
   EXPECT_EQ(rect->anchoredPosition, glm::vec2(12, -30));
   EXPECT_EQ(world.component<Image>("Canvas/NativeAd/Close")->color, glm::vec4(0, 1, 1, 1));
   EXPECT_EQ(CloseAreaTint(false), glm::vec4(0, 1, 1, 0));
+  // The ad pops in: from 0.8 past full size back to 1 in 0.15 s.
+  SceneObject* shown = world.object("Canvas/NativeAd");
+  EXPECT_LT(shown->localScale().x, 1.0f);
+  world.frames(12);
+  EXPECT_FLOAT_EQ(shown->localScale().x, 1.0f);
   native->clickNativeCloseBg();
   EXPECT_EQ(world.hostCalls("reportAdClick", "ad-7"), 1);
   native->clickNativeTextGroup();
