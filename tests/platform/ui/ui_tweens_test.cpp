@@ -13,14 +13,18 @@ constexpr const char* scene =
     R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
   {"name": "Panel", "components": [{"type": "RectTransform"}, {"type": "Image", "color": [1, 1, 1, 1]}]}]}]})";
 
+SceneObject& LoadPanel(TestWorld& world) {
+  world.loadText(scene);
+  return *world.object("Canvas/Panel");
+}
+
 class UiTweensTest : public ::testing::Test {
  protected:
   void seconds(float s) { world.frames(static_cast<int>(std::lround(s / 0.01f)), 0.01f); }
 
   TestWorld world{{.frameTime = 0.01f}};
-  bool loaded = !world.loadText(scene).empty();
   UiTweens& tweens = UiTweens::Of(world.engine());
-  SceneObject& panel = *world.object("Canvas/Panel");
+  SceneObject& panel = LoadPanel(world);
   Image& image = *panel.getComponent<Image>();
 };
 
