@@ -18,7 +18,7 @@ namespace cm {
 
 struct DownloadLimits {
   std::size_t maxBytes = 8u << 20;  // a longer answer is cut off and counts as failed
-  int maxSide = 4096;               // pixels; a larger picture is not decoded
+  int maxSide = 2048;               // pixels; a larger picture is not decoded
   double timeoutSeconds = 15.0;     // the whole transfer
   double connectSeconds = 5.0;
   std::size_t maxWaiting = 64;  // requests beyond this fail at once
