@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/calendar_clock.h"
+
 namespace cm {
 namespace {
 
@@ -126,6 +128,15 @@ bool Screen(const Option& option, const std::string& value, RunOptions& options,
   return true;
 }
 
+bool Date(const Option&, const std::string& value, RunOptions& options, std::string& error) {
+  if (!ParseIsoDate(value)) {
+    error = fmt::format("--date needs a calendar day as YYYY-MM-DD, not \"{}\"", value);
+    return false;
+  }
+  options.date = value;
+  return true;
+}
+
 const std::vector<Option>& Options() {
   static const std::vector<Option> options{
       {"--headless", nullptr, Set<&RunOptions::headless>, "run without a window (for now every run does)"},
@@ -144,6 +155,7 @@ const std::vector<Option>& Options() {
        "write scene, time scale, flags, profile and host calls at exit"},
       {"--dump-scene", "FILE", Text<&RunOptions::dumpScenePath>,
        "write every object and its UI state at exit"},
+      {"--date", "YYYY-MM-DD", Date, "the day the game takes as today, at noon (default: the machine's)"},
       {"--scenes", "DIR", Text<&RunOptions::scenesDirectory>,
        "the scene files (default: found from the program's location)"},
       {"--quiet", nullptr, Set<&RunOptions::quiet>, "no log on stderr"},

@@ -22,6 +22,7 @@ struct RunOptions {
   std::string logPath;
   std::string stateOutPath;
   std::string dumpScenePath;
+  std::string date;             // yyyy-MM-dd the game takes as today; empty: the machine's date
   std::string scenesDirectory;  // empty: found from the program's location
   bool quiet = false;           // no log on stderr
   bool help = false;            // print the option list instead of running

@@ -385,6 +385,9 @@ class HeadlessRun {
       case StepKind::Steer:
       case StepKind::Look:
         return startSteering(step);
+      case StepKind::Date:
+        engine_.device().clock.setDate(*ParseIsoDate(d["date"].get<std::string>()));
+        return std::nullopt;
       case StepKind::Quit:
         return std::nullopt;
     }
@@ -706,6 +709,7 @@ int Run(const RunOptions& options, const std::string& programPath, FrontEnd& fro
     NavigationSystem::Of(engine).setBakeCacheDirectory(DefaultNavMeshCacheDirectory());
     engine.addSystem<ProfileCheckpoints>();
     engine.screenSize = {options.screenWidth, options.screenHeight};
+    if (auto date = ParseIsoDate(options.date)) engine.device().clock.setDate(*date);
     const std::string receiver = host->receiver();
     engine.host().install(std::move(host));
     ActiveProfile::Use(

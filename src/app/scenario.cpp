@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/input_files.h"
+#include "platform/core/calendar_clock.h"
 #include "platform/scene/json_reader.h"
 
 namespace cm {
@@ -26,7 +27,7 @@ constexpr std::size_t maxPatternBytes = 4096;
 
 // What a member must hold. The runner reads each member as its type says without looking again, so
 // this is the one place that stands between a scenario file and an exception in the middle of a run.
-enum class Type { Text, Number, Seconds, Frames, Count, Bool, Argument, Point, Profile, HostCall };
+enum class Type { Text, Number, Seconds, Frames, Count, Bool, Argument, Point, Profile, HostCall, Date };
 
 const char* Describe(Type type) {
   switch (type) {
@@ -50,6 +51,8 @@ const char* Describe(Type type) {
       return "an object";
     case Type::HostCall:
       return "[method, argument or null]";
+    case Type::Date:
+      return "a calendar day as \"YYYY-MM-DD\"";
   }
   return "";
 }
@@ -99,6 +102,8 @@ bool Holds(const nlohmann::json& v, Type type) {
       return v.is_object();
     case Type::HostCall:
       return v.is_array() && v.size() == 2 && v[0].is_string() && (v[1].is_string() || v[1].is_null());
+    case Type::Date:
+      return v.is_string() && ParseIsoDate(v.get<std::string>()).has_value();
   }
   return false;
 }
@@ -174,6 +179,7 @@ const std::map<std::string, KindInfo>& Kinds() {
          {"within", {Type::Number, required}},
          {"timeout", {Type::Seconds, required}},
          {"height", {Type::Number}}}}},
+      {"date", {StepKind::Date, {{"date", {Type::Date, required}}}}},
   };
   return kinds;
 }
@@ -310,6 +316,7 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
       case StepKind::Host:
       case StepKind::Axis:
       case StepKind::Press:
+      case StepKind::Date:
       case StepKind::Quit:
         break;
     }

@@ -53,6 +53,8 @@
 #include "flow/TotalCash.h"
 #include "flow/gamplaymanager.h"
 #include "flow/setTimerText.h"
+#include "minimap/MiniMapGTA.h"
+#include "minimap/SimpleMiniMap.h"
 #include "missions/ActiveLevel.h"
 #include "missions/CalculateDistance.h"
 #include "missions/CallingPhone.h"
@@ -84,8 +86,6 @@
 #include "missions/PoliceArrest.h"
 #include "missions/TriggerAction.h"
 #include "missions/TriggeringPlayer.h"
-#include "minimap/MiniMapGTA.h"
-#include "minimap/SimpleMiniMap.h"
 #include "missions/UpdateMapPoints.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/process_flags.h"
@@ -97,9 +97,19 @@
 #include "presentation/FootStepTrigger.h"
 #include "presentation/FootstepPlayer.h"
 #include "presentation/TPCamera.h"
+#include "publisher/ADCanvasIconInfo.h"
+#include "publisher/ADCanvasInfo.h"
+#include "publisher/ADEvent.h"
+#include "publisher/AdShow.h"
+#include "publisher/AdShowIcon.h"
 #include "publisher/ClientIdeMessage.h"
+#include "publisher/NuvikADMask.h"
 #include "publisher/NuvikPPDetails.h"
 #include "publisher/NuvikPrivacyPolicy.h"
+#include "publisher/SetSignIn.h"
+#include "publisher/SignInItem.h"
+#include "publisher/SignViewInfo.h"
+#include "publisher/admobdemo.h"
 #include "shop/CharacterCreation.h"
 #include "shop/DroneSpecs.h"
 #include "shop/LoadingPercentage3.h"
@@ -222,6 +232,16 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.add<ClientIdeMessage>("ClientIdeMessage");
   registry.add<NuvikPrivacyPolicy>("NuvikPrivacyPolicy");
   registry.add<NuvikPPDetails>("NuvikPPDetails");
+  registry.add<ADCanvasIconInfo>("ADCanvasIconInfo");
+  registry.add<ADCanvasInfo>("ADCanvasInfo");
+  registry.add<ADEvent>("ADEvent");
+  registry.add<AdShow>("AdShow");
+  registry.add<AdShowIcon>("AdShowIcon");
+  registry.add<NuvikADMask>("NuvikADMask");
+  registry.add<SetSignIn>("SetSignIn");
+  registry.add<SignInItem>("SignInItem");
+  registry.add<SignViewInfo>("SignViewInfo");
+  registry.add<admobdemo>("admobdemo");
 
   // Developer utilities.
   registry.add<CursorLockHide>("CursorLockHide");

@@ -48,6 +48,7 @@ TEST(Options, EveryOptionLandsInItsOwnField) {
       {{"--state-out", "st.json"}, [](const RunOptions& o) { return o.stateOutPath == "st.json"; }},
       {{"--dump-scene", "d.json"}, [](const RunOptions& o) { return o.dumpScenePath == "d.json"; }},
       {{"--scenes", "dir"}, [](const RunOptions& o) { return o.scenesDirectory == "dir"; }},
+      {{"--date", "2028-02-29"}, [](const RunOptions& o) { return o.date == "2028-02-29"; }},
       {{"--seconds", "2.5"}, [](const RunOptions& o) { return o.seconds == 2.5 && !o.frames; }},
       {{"--frames", "0"}, [](const RunOptions& o) { return o.frames == 0L && !o.seconds; }},
       {{"--dt", "0.02"}, [](const RunOptions& o) { return o.dt == 0.02; }},
@@ -96,6 +97,9 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--screen", "16385x10"},
        "--screen needs WIDTHxHEIGHT, each from 1 to 16384 pixels, not \"16385x10\""},
       {{"--seconds", "1", "--frames", "3"}, "--seconds and --frames exclude each other"},
+      {{"--date", "2027-02-29"}, "--date needs a calendar day as YYYY-MM-DD, not \"2027-02-29\""},
+      {{"--date", "2027-1-03"}, "--date needs a calendar day as YYYY-MM-DD, not \"2027-1-03\""},
+      {{"--date", "2027-01-03T10"}, "--date needs a calendar day as YYYY-MM-DD, not \"2027-01-03T10\""},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -152,7 +156,7 @@ TEST(Options, UsageAndHelpNameEveryOptionWithItsValue) {
   for (const char* synopsis :
        {"--headless", "--profile FILE", "--scenario FILE", "--seconds S", "--frames N", "--dt SECONDS",
         "--screen WxH", "--seed N", "--host-config FILE", "--log FILE", "--state-out FILE",
-        "--dump-scene FILE", "--scenes DIR", "--quiet", "--help"}) {
+        "--dump-scene FILE", "--date YYYY-MM-DD", "--scenes DIR", "--quiet", "--help"}) {
     EXPECT_NE(usage.find("[" + std::string(synopsis) + "]"), std::string::npos) << synopsis << "\n" << usage;
     EXPECT_NE(help.find("\n  " + std::string(synopsis) + " "), std::string::npos) << synopsis << "\n" << help;
   }

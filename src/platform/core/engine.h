@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/calendar_clock.h"
 #include "platform/core/component.h"
 #include "platform/core/engine_system.h"
 #include "platform/core/fields.h"
@@ -42,6 +43,7 @@ struct Device {
   bool quitRequested = false;
   std::vector<std::string> openedPages;
   std::vector<CaptureRequest> pendingCaptures;
+  CalendarClock clock;  // the local date the game reads
 };
 
 class Engine {

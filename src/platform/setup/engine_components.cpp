@@ -33,6 +33,7 @@
 #include "platform/scene/scene_switch.h"
 #include "platform/ui/hold_button.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_tweens.h"
 
 namespace cm {
 
@@ -87,6 +88,7 @@ void InstallEngineSystems(Engine& engine) {
   PhysicsSystem::Of(engine);
   NavigationSystem::Of(engine);
   VirtualInput::Of(engine);
+  UiTweens::Of(engine);
 }
 
 }  // namespace cm
