@@ -235,7 +235,8 @@ void GunFire::Fire() {
   if (WeaponNumbered(selected)) showCounts(selected);
 
   const glm::quat rotation = muzzle ? muzzle->rotation() : object().rotation();
-  if (SceneObject* shot = engine().instantiate(bullet, from, rotation))
+  // Pooled: the player fires often, and a fresh copy would be built from the template every time.
+  if (SceneObject* shot = SceneSystem::Of(engine()).instantiatePooled(bullet, from, rotation))
     if (Rigidbody* body = shot->getComponent<Rigidbody>())
       // The ray decides the way: it stays defined with the muzzle at the hit point or nothing hit.
       body->setVelocity(hit.direction * bulletSpeed);
@@ -324,7 +325,7 @@ void GunFire::actOnHit(SceneObject& hitObject, glm::vec3 point) {
 }
 
 void GunFire::spawnBlood(glm::vec3 at, SceneObject& hitObject) {
-  if (SceneObject* effect = engine().instantiate(blood, at, hitObject.rotation()))
+  if (SceneObject* effect = SceneSystem::Of(engine()).instantiatePooled(blood, at, hitObject.rotation()))
     engine().destroy(*effect, bloodSeconds);
 }
 

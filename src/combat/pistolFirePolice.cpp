@@ -115,14 +115,16 @@ void pistolFirePolice::Firing() {
   const ShotHit hit = ShotRay::Forward(*muzzle).cast(engine(), muzzle->position());
   if (!hit.hit) return;
 
-  if (SceneObject* shot = engine().instantiate(bullet, muzzle->position(), muzzle->rotation())) {
+  // Pooled, as are the splashes: a fight fires every second, and building copies would allocate.
+  SceneSystem& scenes = SceneSystem::Of(engine());
+  if (SceneObject* shot = scenes.instantiatePooled(bullet, muzzle->position(), muzzle->rotation())) {
     if (Rigidbody* body = shot->getComponent<Rigidbody>()) body->setVelocity(hit.direction * bulletSpeed);
     engine().destroy(*shot, bulletLife);
   }
   if (hit.collider && hit.collider->object().compareTag("Player")) {
     if (SceneObject* bar = playerHealth.get())
       if (PlayerHealthbar* health = bar->getComponent<PlayerHealthbar>()) health->DecreasingHealth();
-    if (SceneObject* splash = engine().instantiate(blood, hit.point, hit.collider->object().rotation()))
+    if (SceneObject* splash = scenes.instantiatePooled(blood, hit.point, hit.collider->object().rotation()))
       engine().destroy(*splash, bloodLife);
   }
   firingBool = false;

@@ -42,11 +42,15 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::invoke(const std::string& operation, float delay) {
-  schedule(operation, delay, [this, operation] { callOperation(operation); });
+  Engine& e = engine();
+  e.scheduler().addOperation(*this, operation, e.time().time + static_cast<double>(std::max(0.0f, delay)),
+                             -1.0f);
 }
 
 void Component::invokeRepeating(const std::string& operation, float delay, float interval) {
-  scheduleRepeating(operation, delay, interval, [this, operation] { callOperation(operation); });
+  Engine& e = engine();
+  e.scheduler().addOperation(*this, operation, e.time().time + static_cast<double>(std::max(0.0f, delay)),
+                             std::max(0.0f, interval));
 }
 
 void Component::schedule(const std::string& name, float delay, std::function<void()> action) {

@@ -24,6 +24,7 @@ Engine::~Engine() {
   for (auto& o : objects_)
     if (!o->parent_) roots.push_back(o.get());
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) removeNow(**it);
+  parked_.clear();  // their hooks ran when they were parked
   objects_.clear();
   systems_.clear();
   systemLookups_.clear();
@@ -265,17 +266,100 @@ void Engine::processRemovals() {
   std::erase_if(timedRemovals_, [&](const TimedRemoval& t) { return !t.object || t.due <= time_.time; });
 
   while (!componentRemovals_.empty()) {
-    auto batch = std::move(componentRemovals_);
-    componentRemovals_.clear();
-    for (auto& ref : batch)
+    componentsRemoving_.swap(componentRemovals_);
+    for (auto& ref : componentsRemoving_)
       if (Component* c = ref.get()) removeComponentNow(*c);
+    componentsRemoving_.clear();
   }
   while (!removals_.empty()) {
-    auto batch = std::move(removals_);
-    removals_.clear();
-    for (auto& ref : batch)
-      if (SceneObject* o = ref.get()) removeNow(*o);
+    removing_.swap(removals_);
+    for (auto& ref : removing_) {
+      SceneObject* o = ref.get();
+      if (!o) continue;
+      if (!o->parent_ && sceneService_ && sceneService_->recycle(*o)) continue;
+      removeNow(*o);
+    }
+    removing_.clear();
   }
+}
+
+namespace {
+// Children before their parent, as a removal visits them.
+template <class F>
+void EachInHierarchy(SceneObject& root, const F& visit) {
+  for (SceneObject* child : root.children()) EachInHierarchy(*child, visit);
+  visit(root);
+}
+}  // namespace
+
+void Engine::park(SceneObject& root) {
+  EachInHierarchy(root, [](SceneObject& o) {
+    for (auto& c : o.components_) c->destroyed_ = true;
+  });
+  EachInHierarchy(root, [&](SceneObject& o) {
+    for (auto& c : o.components_)
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        Guarded(*c, "onDisable", [&] { c->onDisable(); });
+      }
+    for (auto& c : o.components_)
+      if (c->awoken_) Guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+  });
+  EachInHierarchy(root, [](SceneObject& o) {
+    o.renewIdentity();
+    o.pendingRemoval_ = false;
+    for (auto& c : o.components_) {
+      c->renewIdentity();
+      c->destroyed_ = false;
+      c->awoken_ = false;
+      c->started_ = false;
+    }
+  });
+  root.active_ = false;
+  EachInHierarchy(root, [&](SceneObject& o) {
+    const auto it = std::find_if(objects_.begin(), objects_.end(),
+                                 [&](const std::unique_ptr<SceneObject>& p) { return p.get() == &o; });
+    if (it == objects_.end()) return;
+    parked_.push_back(std::move(*it));
+    objects_.erase(it);
+  });
+}
+
+void Engine::unpark(SceneObject& root, const glm::vec3& position, const glm::quat& rotation) {
+  // Back at the end of creation order, parent before children, where a fresh copy would stand.
+  const auto back = [&](SceneObject& o, const auto& self) -> void {
+    const auto it = std::find_if(parked_.begin(), parked_.end(),
+                                 [&](const std::unique_ptr<SceneObject>& p) { return p.get() == &o; });
+    if (it != parked_.end()) {
+      objects_.push_back(std::move(*it));
+      parked_.erase(it);
+    }
+    for (SceneObject* child : o.children_) self(*child, self);
+  };
+  back(root, back);
+  root.setPosition(position);
+  root.setRotation(rotation);
+  EachInHierarchy(root, [&](SceneObject& o) {
+    for (auto& c : o.components_) registerComponent(*c);
+  });
+  root.active_ = true;
+  // Awake and enable as a scene build commits: every awake first, then every onEnable.
+  EachInHierarchy(root, [&](SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (auto& c : o.components_) {
+      if (c->awoken_ || c->destroyed_) continue;
+      c->awoken_ = true;
+      Guarded(*c, "awake", [&] { c->awake(); });
+    }
+  });
+  EachInHierarchy(root, [&](SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (auto& c : o.components_) {
+      if (c->destroyed_ || !c->enabled_ || c->enabledCalled_) continue;
+      c->enabledCalled_ = true;
+      Guarded(*c, "onEnable", [&] { c->onEnable(); });
+    }
+  });
 }
 
 void Engine::removeComponentNow(Component& component) {
@@ -315,6 +399,7 @@ void Engine::replaceScene(const std::function<void()>& bringIn) {
   for (auto& o : objects_)
     if (!o->parent_ && !o->survivesSceneChange_) leaving.push_back(o.get());
   for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) removeNow(**it);
+  parked_.clear();
   removals_.clear();
   timedRemovals_.clear();
   fixedAccumulator_ = 0.0;

@@ -106,6 +106,14 @@ class Engine {
                            const glm::quat& rotation, SceneObject* parent = nullptr);
   SceneObject* instantiate(const TemplateRef& templateRef, SceneObject* parent = nullptr);
 
+  // For pools of copies. park: the root and everything below it leave the world as a removal would
+  // (onDisable, onDestroy, every Ref to them and their components reads empty, their scheduled calls and
+  // timed removals lapse, no lookup or allObjects() lists them) but stay in memory. unpark: the same
+  // objects come back, placed anew and last in creation order, and go through awake, onEnable and start
+  // as a fresh copy would. Their fields keep their values. A scene switch frees parked objects.
+  void park(SceneObject& root);
+  void unpark(SceneObject& root, const glm::vec3& position, const glm::quat& rotation);
+
   // Lookups over live, active objects. Nothing found: null or empty.
   [[nodiscard]] SceneObject* find(std::string_view nameOrPath) const;
   [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
@@ -183,6 +191,7 @@ class Engine {
   };
   mutable std::vector<SystemLookup> systemLookups_;    // by SystemSlot<S>()
   std::vector<std::unique_ptr<SceneObject>> objects_;  // roots and children alike, creation order
+  std::vector<std::unique_ptr<SceneObject>> parked_;   // out of the world, kept for a pool
   std::vector<Ref<Component>> unstarted_;
   bool startsDue_ = false;  // something may have become startable since the last pass
   std::vector<Ref<Component>> ticking_[5];
@@ -193,6 +202,9 @@ class Engine {
   std::vector<TimedRemoval> timedRemovals_;
   std::vector<Ref<SceneObject>> removals_;
   std::vector<Ref<Component>> componentRemovals_;
+  // The batch being removed; swapped with the lists above so neither loses its capacity.
+  std::vector<Ref<SceneObject>> removing_;
+  std::vector<Ref<Component>> componentsRemoving_;
   double fixedAccumulator_ = 0.0;
   Engine* previous_ = nullptr;
 };

@@ -44,6 +44,13 @@ Identified::~Identified() {
   t.free.push_back(index_);
 }
 
+void Identified::renewIdentity() noexcept {
+  Slot& slot = table().slots[index_];
+  slot.generation += 1;
+  if (slot.generation == 0) slot.generation = 1;
+  generation_ = slot.generation;
+}
+
 Identified* Identified::Resolve(std::uint32_t index, std::uint32_t generation) noexcept {
   auto& t = table();
   if (index >= t.slots.size()) return nullptr;

@@ -17,6 +17,9 @@ class Identified {
 
   [[nodiscard]] std::uint32_t slotIndex() const noexcept { return index_; }
   [[nodiscard]] std::uint32_t slotGeneration() const noexcept { return generation_; }
+  // Takes a new generation in the same slot: every Ref made so far reads empty, as if this had been
+  // removed, while the object itself lives on (a pooled copy handed out again).
+  void renewIdentity() noexcept;
 
   // The live target of (index, generation), or null.
   [[nodiscard]] static Identified* Resolve(std::uint32_t index, std::uint32_t generation) noexcept;

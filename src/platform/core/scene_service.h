@@ -19,6 +19,8 @@ class SceneService {
   // values. Null, with a log line, when the copy cannot be built.
   virtual SceneObject* instantiate(const TemplateData& data, SceneObject* parent, const glm::vec3* position,
                                    const glm::quat* rotation) = 0;
+  // A root whose removal is due: true when the scene layer keeps it for reuse instead (Engine::park).
+  virtual bool recycle(SceneObject& /*object*/) { return false; }
 };
 
 }  // namespace cm

@@ -14,6 +14,17 @@ void Scheduler::add(Component& owner, std::string name, double due, float interv
       {Ref<Component>(&owner), std::move(name), due, interval, std::move(action), nextOrder_++, frame_});
 }
 
+void Scheduler::addOperation(Component& owner, const std::string& name, double due, float interval) {
+  Entry& entry = entries_.emplace_back();
+  entry.owner = Ref<Component>(&owner);
+  entry.name.assign(name);
+  entry.due = due;
+  entry.interval = interval;
+  entry.order = nextOrder_++;
+  entry.addedFrame = frame_;
+  entry.operation = true;
+}
+
 void Scheduler::cancel(const Component& owner, const std::string& name) {
   for (auto& e : entries_)
     if (e.owner.get() == &owner && e.name == name) e.cancelled = true;
@@ -32,32 +43,45 @@ bool Scheduler::pending(const Component& owner, const std::string& name) const {
 
 void Scheduler::runDue(double now) {
   std::erase_if(entries_, [](const Entry& e) { return e.cancelled || !e.owner; });
-  std::vector<std::size_t> due;
+  due_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].due <= now && entries_[i].addedFrame < frame_) due.push_back(i);
-  std::sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+    if (entries_[i].due <= now && entries_[i].addedFrame < frame_) due_.push_back(i);
+  std::sort(due_.begin(), due_.end(), [&](std::size_t a, std::size_t b) {
     return entries_[a].due != entries_[b].due ? entries_[a].due < entries_[b].due
                                               : entries_[a].order < entries_[b].order;
   });
   // Mark the ones about to run by their order id: actions may add entries and reallocate.
-  std::vector<std::uint64_t> orders;
-  orders.reserve(due.size());
-  for (auto i : due) orders.push_back(entries_[i].order);
-  for (auto order : orders) {
+  orders_.clear();
+  for (auto i : due_) orders_.push_back(entries_[i].order);
+  for (auto order : orders_) {
     auto it =
         std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.order == order; });
     if (it == entries_.end() || it->cancelled || !it->owner) continue;
-    std::function<void()> action = it->action;
-    const std::string name = it->name;  // the action may add entries and move this one
+    // Moved out rather than copied (a copy of a closure allocates); the action may add entries and move
+    // this one, so a repeating call's action goes back by its order id afterwards.
+    const bool operation = it->operation;
+    if (!operation) running_ = std::move(it->action);
+    runningName_.assign(it->name);
     Component& owner = *it->owner.get();
-    if (it->interval < 0.0f) {
+    const bool repeating = it->interval >= 0.0f;
+    if (!repeating) {
       it->cancelled = true;
     } else {
       // A repeating call keeps its cadence but runs at most once per frame.
       it->due += static_cast<double>(it->interval);
       if (it->due <= now) it->due = now + std::max(1e-6, static_cast<double>(it->interval));
     }
-    Guarded(owner, "scheduled call", name, action);
+    if (operation) {
+      Guarded(owner, "scheduled call", runningName_, [&] { owner.callOperation(runningName_); });
+    } else {
+      Guarded(owner, "scheduled call", runningName_, running_);
+      if (repeating) {
+        auto back =
+            std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.order == order; });
+        if (back != entries_.end()) back->action = std::move(running_);
+      }
+      running_ = nullptr;
+    }
   }
   std::erase_if(entries_, [](const Entry& e) { return e.cancelled || !e.owner; });
 }

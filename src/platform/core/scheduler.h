@@ -15,6 +15,9 @@ class Scheduler {
  public:
   // interval < 0: once.
   void add(Component& owner, std::string name, double due, float interval, std::function<void()> action);
+  // The same for a call of the owner's operation by that name; holds no closure, so it allocates nothing
+  // once the list has grown to its working size.
+  void addOperation(Component& owner, const std::string& name, double due, float interval);
   void cancel(const Component& owner, const std::string& name);
   void cancelAll(const Component& owner);
   [[nodiscard]] bool pending(const Component& owner, const std::string& name) const;
@@ -35,8 +38,14 @@ class Scheduler {
     std::uint64_t order;
     std::uint64_t addedFrame;
     bool cancelled = false;
+    bool operation = false;  // runs owner.callOperation(name) rather than action
   };
   std::vector<Entry> entries_;
+  // Kept between frames, so running the due calls allocates nothing.
+  std::vector<std::size_t> due_;
+  std::vector<std::uint64_t> orders_;
+  std::function<void()> running_;
+  std::string runningName_;
   std::uint64_t nextOrder_ = 0;
   std::uint64_t frame_ = 0;
 };

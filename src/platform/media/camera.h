@@ -6,6 +6,8 @@
 
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
+#include "platform/core/engine_system.h"
+#include "platform/core/ref.h"
 #include "platform/media/camera_math.h"
 
 namespace cm {
@@ -34,10 +36,29 @@ class Camera : public Component {
 
   // The enabled camera on the first active object tagged "MainCamera", or null.
   [[nodiscard]] static Camera* Main(Engine& engine);
-  // Enabled cameras on active objects.
+  // Enabled cameras on active objects, in the order they were switched on.
   [[nodiscard]] static std::vector<Camera*> AllCameras(Engine& engine);
   // Whether any enabled camera drawing to the screen holds part of the box (a renderer's world bounds).
   [[nodiscard]] static bool VisibleToAnyCamera(Engine& engine, const Bounds& bounds);
+
+  void onEnable() override;
+  void onDisable() override;
+};
+
+// The cameras that can see: each joins when it is switched on (its object activated, itself enabled)
+// and leaves when switched off or removed, so the despawners' per-frame visibility tests read a short
+// list instead of walking the scene.
+class CameraList : public EngineSystem {
+ public:
+  static CameraList& Of(Engine& engine);
+
+  void add(Camera& camera);
+  void remove(const Camera& camera);
+  void sceneChanged(Engine&) override;
+  [[nodiscard]] const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
+
+ private:
+  std::vector<Ref<Camera>> cameras_;
 };
 
 }  // namespace cm

@@ -79,12 +79,13 @@ void PhysicsSystem::flushPending() const {
   if (pending_.empty()) return;
   // Queries are const to their callers; joining the world is bookkeeping they need done first.
   auto& self = const_cast<PhysicsSystem&>(*this);
-  std::vector<Ref<Collider>> batch;
-  batch.swap(pending_);
-  for (auto& ref : batch) {
+  // Inserting may queue more colliders; they wait in pending_ for the next flush, as before.
+  self.joining_.swap(pending_);
+  for (auto& ref : self.joining_) {
     Collider* collider = ref.get();
     if (collider && !collider->id_ && collider->isActiveAndEnabled()) self.insert(*collider);
   }
+  self.joining_.clear();
 }
 
 void PhysicsSystem::insert(Collider& collider) {

@@ -95,6 +95,7 @@ class PhysicsSystem : public EngineSystem {
   std::vector<Entry> entries_;  // by world slot
   mutable std::vector<RayHit> rayScratch_;
   mutable std::vector<Ref<Collider>> pending_;
+  mutable std::vector<Ref<Collider>> joining_;  // the batch being inserted; swapped, so both keep capacity
   bool dispatching_ = false;
 };
 

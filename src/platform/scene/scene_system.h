@@ -1,9 +1,13 @@
 // Scene switching for an engine: the build list, switches at the end of the frame, additive loads, copies.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/fields.h"
+#include "platform/core/ref.h"
 #include "platform/core/scene_service.h"
 #include "platform/scene/scene_manager.h"
 
@@ -29,8 +33,35 @@ class SceneSystem final : public SceneManager, public SceneService {
   SceneObject* instantiate(const TemplateData& data, SceneObject* parent, const glm::vec3* position,
                            const glm::quat* rotation) override;
 
+  // A root copy of the template, like Engine::instantiate, but one that a removal (Engine::destroy)
+  // parks for the next call instead of freeing, so shots and effects fired all the time stop allocating.
+  // For templates whose copies the game changes no further than their caller sets them up: a parked
+  // copy comes back with its fields as it left them (its transform, awake, onEnable and start anew),
+  // and a field holding a handle to the copy itself would read empty. A template with children is
+  // copied afresh every time (handles between its objects would go stale); a copy that lost or gained a
+  // component meanwhile is removed as usual. Parked copies count among allObjects(), inactive; a scene
+  // switch empties the pool.
+  SceneObject* instantiatePooled(const TemplateRef& templateRef, const glm::vec3& position,
+                                 const glm::quat& rotation);
+  bool recycle(SceneObject& object) override;
+  // Parked copies of the template, ready to hand out.
+  [[nodiscard]] std::size_t pooledIdle(const TemplateRef& templateRef) const;
+
  private:
+  struct Pool {
+    std::shared_ptr<const TemplateData> data;  // kept alive while its copies are
+    std::vector<Ref<SceneObject>> idle;
+    std::size_t components = 0;  // a copy's components, as first built
+  };
+  struct Lent {
+    Ref<SceneObject> object;
+    std::size_t pool;
+  };
+  [[nodiscard]] static std::size_t ComponentCount(const SceneObject& root);
+
   Engine& engine_;
+  std::vector<Pool> pools_;
+  std::vector<Lent> lent_;
 };
 
 }  // namespace cm

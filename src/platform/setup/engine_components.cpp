@@ -84,6 +84,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
 void InstallEngineSystems(Engine& engine) {
   if (!engine.system<UiSystem>()) engine.addSystem<UiSystem>();
   if (!engine.system<AudioSystem>()) engine.addSystem<AudioSystem>();
+  CameraList::Of(engine);
   GuiLabels::Of(engine);
   PhysicsSystem::Of(engine);
   NavigationSystem::Of(engine);
