@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <stb_image.h>
+
 #include "platform/render/offscreen_context.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/gui_labels.h"
@@ -226,6 +228,40 @@ TEST_F(RenderTest, ACameraWithATargetTextureShowsInTheImageOfThatName) {
   EXPECT_EQ(stats.cameras, 1) << "the picture's camera; no camera draws to the screen";
   EXPECT_TRUE(IsRed(picture.at(80, 60)));
   EXPECT_FALSE(IsRed(picture.at(20, 20))) << "outside the image the screen stays clear";
+}
+
+TEST_F(RenderTest, WithTheMainCameraOffTheScreenShowsTheLatestPerspectiveCameraNotAMapView) {
+  // A cut-scene shot looks at the red box; a map camera made after it looks down on nothing.
+  world_.loadText(R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera", "enabled": false}]},
+      {"name": "Shot", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "Map", "position": [0, 80, 0], "rotation": [90, 0, 0],
+       "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 5}]})" +
+                  Box("Box", "[0, 0, 6]") + "]}");
+  FrameStats stats;
+  const Picture picture = draw(&stats);
+  EXPECT_TRUE(IsRed(picture.at(screen.x / 2, screen.y / 2)));
+  EXPECT_EQ(stats.cameras, 1);
+}
+
+TEST_F(RenderTest, CapturesTheGameAsksForAreWrittenAtTheirSizeOrDroppedWithOneLogLine) {
+  world_.loadText(Scene(Box("Box", "[0, 0, 6]")));
+  const std::string file = world_.writeFile("shot.png", "");
+  world_->device().pendingCaptures.push_back({file, 2});
+  FulfilCaptures(*renderer_, world_.engine());
+  EXPECT_TRUE(world_->device().pendingCaptures.empty());
+  int width = 0, height = 0, channels = 0;
+  ASSERT_TRUE(stbi_info(file.c_str(), &width, &height, &channels)) << "no picture at " << file;
+  EXPECT_EQ(width, screen.x * 2);
+  EXPECT_EQ(height, screen.y * 2);
+
+  world_->device().pendingCaptures.push_back({world_.writeFile("a.png", ""), 1});
+  world_->device().pendingCaptures.push_back({world_.writeFile("b.png", ""), 3});
+  world_.log().clear();
+  DropCaptures(world_.engine());
+  EXPECT_TRUE(world_->device().pendingCaptures.empty());
+  EXPECT_EQ(world_.log().count("2 screen capture(s) dropped"), 1);
+  EXPECT_EQ(world_.log().lines().size(), 1u);
 }
 
 }  // namespace
