@@ -11,6 +11,7 @@
 #include "platform/ui/gui_labels.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_widgets.h"
+#include "support/alloc_counter.h"
 #include "support/harness.h"
 
 namespace cm {
@@ -262,6 +263,23 @@ TEST_F(RenderTest, CapturesTheGameAsksForAreWrittenAtTheirSizeOrDroppedWithOneLo
   EXPECT_TRUE(world_->device().pendingCaptures.empty());
   EXPECT_EQ(world_.log().count("2 screen capture(s) dropped"), 1);
   EXPECT_EQ(world_.log().lines().size(), 1u);
+}
+
+// The window draws every frame: once the scene has settled, drawing it again takes no heap memory of ours.
+TEST_F(RenderTest, DrawingASettledShippedSceneAgainAllocatesNothing) {
+  for (const int buildIndex : {2, 3}) {  // the menu, and Level3 in the city
+    TestWorld world({.game = true});
+    world.startShippedScene(buildIndex);
+    world.engine().screenSize = {1280, 720};
+    world.frames(300);
+    ASSERT_EQ(world.activeScene(), buildIndex);
+    FrameStats first;
+    renderer_->renderPicture(world.engine(), screen, &first);
+    EXPECT_GT(first.drawCalls, 0);
+    const long before = alloc::AllocationCount();
+    for (int i = 0; i < 3; ++i) renderer_->render(world.engine(), screen);
+    EXPECT_EQ(alloc::AllocationCount() - before, 0) << "in " << world.activeSceneName();
+  }
 }
 
 }  // namespace
