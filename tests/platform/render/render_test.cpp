@@ -1,6 +1,7 @@
 // The renderer drawn offscreen: pixels of small fixture scenes, culling, the UI's fills, fades and texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -263,6 +264,45 @@ TEST_F(RenderTest, CapturesTheGameAsksForAreWrittenAtTheirSizeOrDroppedWithOneLo
   EXPECT_TRUE(world_->device().pendingCaptures.empty());
   EXPECT_EQ(world_.log().count("2 screen capture(s) dropped"), 1);
   EXPECT_EQ(world_.log().lines().size(), 1u);
+}
+
+// The ink's width from the leftmost to the rightmost white column.
+int InkWidth(const Picture& picture) {
+  int left = picture.size.x, right = -1;
+  for (int y = 0; y < picture.size.y; ++y)
+    for (int x = 0; x < picture.size.x; ++x)
+      if (IsWhite(picture.at(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right - left + 1;
+}
+
+TEST_F(RenderTest, TextGrowsWithTheCanvasScaler) {
+  int widths[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    TestWorld world;
+    world.engine().screenSize = screen;
+    world.loadText(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
+        {"type": "CanvasScaler", "uiScaleMode": "ConstantPixelSize", "scaleFactor": )" +
+                   std::to_string(i + 1) + R"(}], "children": [
+        {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [70, 30]},
+            {"type": "Text", "text": "Wide", "fontSize": 12, "alignment": "MiddleCenter"}]}]}]})");
+    widths[i] = InkWidth(renderer_->renderPicture(world.engine(), screen));
+  }
+  EXPECT_GT(widths[0], 10);
+  EXPECT_NEAR(static_cast<double>(widths[1]) / widths[0], 2.0, 0.25) << widths[0] << " then " << widths[1];
+}
+
+TEST_F(RenderTest, AScrollAreaShowsItsContentOnlyInsideItsOwnRectangle) {
+  world_.loadText(Canvas(R"({"name": "View", "components": [{"type": "RectTransform", "sizeDelta": [60, 40]},
+      {"type": "ScrollRect", "content": "content"}], "children": [
+        {"id": "content", "name": "Content", "components": [{"type": "RectTransform", "sizeDelta": [140, 100]},
+            {"type": "Image", "color": [0, 1, 0, 1]}]}]})"));
+  const Picture picture = draw();
+  // The view: x 50..110, y 40..80 from the top.
+  EXPECT_EQ(CountIf(picture, {50, 40}, {110, 80}, IsGreen), 60 * 40);
+  EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsGreen), 60 * 40);
 }
 
 // The window draws every frame: once the scene has settled, drawing it again takes no heap memory of ours.
