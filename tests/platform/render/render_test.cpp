@@ -266,6 +266,29 @@ TEST_F(RenderTest, CapturesTheGameAsksForAreWrittenAtTheirSizeOrDroppedWithOneLo
   EXPECT_EQ(world_.log().lines().size(), 1u);
 }
 
+bool IsDark(glm::u8vec4 p) { return p.r < 60 && p.g < 60 && p.b < 60; }
+
+TEST_F(RenderTest, ACharactersFacingMarkerShowsOnTheSideItFaces) {
+  struct Case {
+    const char* facing;
+    const char* yaw;
+    bool markerSeen;
+  };
+  // The camera looks along +z; a character turned 180 degrees looks back at it.
+  const Case cases[] = {{"towards the camera", "180", true}, {"away from it", "0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facing);
+    TestWorld world;
+    world.engine().screenSize = screen;
+    world.loadText(
+        Scene(R"(, {"name": "Walker", "position": [0, -0.9, 4], "rotation": [0, )" + std::string(c.yaw) +
+              R"(, 0], "components": [{"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.4,
+                             "height": 1.8}]})"));
+    const Picture picture = renderer_->renderPicture(world.engine(), screen);
+    EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsDark) > 0, c.markerSeen);
+  }
+}
+
 // The ink's width from the leftmost to the rightmost white column.
 int InkWidth(const Picture& picture) {
   int left = picture.size.x, right = -1;
