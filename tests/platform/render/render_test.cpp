@@ -169,6 +169,24 @@ TEST_F(RenderTest, ACanvasGroupAtAlphaZeroDrawsNothingAndHalfAlphaBlends) {
   EXPECT_EQ(half.r, 0);
 }
 
+TEST_F(RenderTest, AButtonThatCannotBePressedShowsDimmed) {
+  struct Case {
+    const char* interactable;
+    int green;
+  };
+  const Case cases[] = {{"true", 255}, {"false", 153}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interactable);
+    TestWorld world;
+    world.engine().screenSize = screen;
+    world.loadText(
+        Canvas(R"({"name": "Button", "components": [{"type": "RectTransform", "sizeDelta": [100, 40]},
+        {"type": "Image", "color": [0, 1, 0, 1]}, {"type": "Button", "interactable": )" +
+               std::string(c.interactable) + "}]}"));
+    EXPECT_NEAR(renderer_->renderPicture(world.engine(), screen).at(80, 60).g, c.green, 2);
+  }
+}
+
 bool IsWhite(glm::u8vec4 p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
 TEST_F(RenderTest, AWhiteLabelDrawsWhiteInsideItsRectangleOnly) {
