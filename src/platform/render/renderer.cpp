@@ -179,11 +179,15 @@ bool Renderer::capture(Engine& engine, const std::string& path, int superSize) {
   return true;
 }
 
-void FulfilCaptures(Renderer& renderer, Engine& engine) {
+void FulfilCaptures(Renderer& renderer, Engine& engine, const std::string& folder) {
   if (engine.device().pendingCaptures.empty()) return;
   std::vector<CaptureRequest> requests = std::move(engine.device().pendingCaptures);
   engine.device().pendingCaptures.clear();
-  for (const CaptureRequest& request : requests) renderer.capture(engine, request.path, request.superSize);
+  for (const CaptureRequest& request : requests) {
+    const std::filesystem::path path(request.path);
+    const std::string file = folder.empty() || path.is_absolute() ? request.path : (folder / path).string();
+    renderer.capture(engine, file, request.superSize);
+  }
 }
 
 void DropCaptures(Engine& engine) {

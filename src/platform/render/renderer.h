@@ -74,8 +74,9 @@ class Renderer {
   FrameStats last_;
 };
 
-// Takes every capture the frame asked for (Device::pendingCaptures) and writes it.
-void FulfilCaptures(Renderer& renderer, Engine& engine);
+// Takes every capture the frame asked for (Device::pendingCaptures) and writes it; a relative path is
+// taken inside `folder` (the app's writable folder) when one is given, else in the working directory.
+void FulfilCaptures(Renderer& renderer, Engine& engine, const std::string& folder = {});
 // Takes them and writes nothing, with one log line: for a front end that cannot draw.
 void DropCaptures(Engine& engine);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -266,9 +267,11 @@ TEST_F(RenderTest, WithTheMainCameraOffTheScreenShowsTheLatestPerspectiveCameraN
 
 TEST_F(RenderTest, CapturesTheGameAsksForAreWrittenAtTheirSizeOrDroppedWithOneLogLine) {
   world_.loadText(Scene(Box("Box", "[0, 0, 6]")));
+  // The game names its pictures without a folder; the front end says where they go.
   const std::string file = world_.writeFile("shot.png", "");
-  world_->device().pendingCaptures.push_back({file, 2});
-  FulfilCaptures(*renderer_, world_.engine());
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  world_->device().pendingCaptures.push_back({"shot.png", 2});
+  FulfilCaptures(*renderer_, world_.engine(), folder);
   EXPECT_TRUE(world_->device().pendingCaptures.empty());
   int width = 0, height = 0, channels = 0;
   ASSERT_TRUE(stbi_info(file.c_str(), &width, &height, &channels)) << "no picture at " << file;
