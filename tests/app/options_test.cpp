@@ -30,6 +30,7 @@ TEST(Options, NoArgumentsGiveTheDefaults) {
   EXPECT_EQ(options->screenHeight, 720);
   EXPECT_EQ(options->seed, 1u);
   EXPECT_EQ(options->scenesDirectory, "");
+  EXPECT_TRUE(options->screenshots.empty());
 }
 
 TEST(Options, EveryOptionLandsInItsOwnField) {
@@ -61,6 +62,13 @@ TEST(Options, EveryOptionLandsInItsOwnField) {
       {{"--quiet", "--frames", "3"}, [](const RunOptions& o) { return o.quiet && o.frames == 3L; }},
       // A value that looks like an option is still the value.
       {{"--log", "--quiet"}, [](const RunOptions& o) { return o.logPath == "--quiet" && !o.quiet; }},
+      // Pictures add up, each with its own time; the file name may hold a colon of its own.
+      {{"--screenshot-at", "2.5:a.png", "--screenshot-at", "0:b:c.png"},
+       [](const RunOptions& o) {
+         return o.screenshots.size() == 2 && o.screenshots[0].seconds == 2.5 &&
+                o.screenshots[0].path == "a.png" && o.screenshots[1].seconds == 0.0 &&
+                o.screenshots[1].path == "b:c.png";
+       }},
       // The last of a repeated option wins.
       {{"--seed", "4", "--seed", "9"}, [](const RunOptions& o) { return o.seed == 9u; }},
   };
@@ -100,6 +108,14 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--date", "2027-02-29"}, "--date needs a calendar day as YYYY-MM-DD, not \"2027-02-29\""},
       {{"--date", "2027-1-03"}, "--date needs a calendar day as YYYY-MM-DD, not \"2027-1-03\""},
       {{"--date", "2027-01-03T10"}, "--date needs a calendar day as YYYY-MM-DD, not \"2027-01-03T10\""},
+      {{"--screenshot-at", "shot.png"},
+       "--screenshot-at needs SECONDS:FILE, the seconds from 0 to 1000000, not \"shot.png\""},
+      {{"--screenshot-at", "3:"},
+       "--screenshot-at needs SECONDS:FILE, the seconds from 0 to 1000000, not \"3:\""},
+      {{"--screenshot-at", "-1:a.png"},
+       "--screenshot-at needs SECONDS:FILE, the seconds from 0 to 1000000, not \"-1:a.png\""},
+      {{"--screenshot-at", "soon:a.png"},
+       "--screenshot-at needs SECONDS:FILE, the seconds from 0 to 1000000, not \"soon:a.png\""},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -153,10 +169,10 @@ TEST(Options, NumbersOutsideTheirBoundsAreRefusedAndTheBoundsThemselvesAccepted)
 TEST(Options, UsageAndHelpNameEveryOptionWithItsValue) {
   const std::string usage = Usage();
   const std::string help = Help();
-  for (const char* synopsis :
-       {"--headless", "--profile FILE", "--scenario FILE", "--seconds S", "--frames N", "--dt SECONDS",
-        "--screen WxH", "--seed N", "--host-config FILE", "--log FILE", "--state-out FILE",
-        "--dump-scene FILE", "--date YYYY-MM-DD", "--scenes DIR", "--quiet", "--help"}) {
+  for (const char* synopsis : {"--headless", "--profile FILE", "--scenario FILE", "--seconds S", "--frames N",
+                               "--dt SECONDS", "--screen WxH", "--seed N", "--host-config FILE", "--log FILE",
+                               "--state-out FILE", "--dump-scene FILE", "--date YYYY-MM-DD", "--scenes DIR",
+                               "--screenshot-at SECONDS:FILE", "--quiet", "--help"}) {
     EXPECT_NE(usage.find("[" + std::string(synopsis) + "]"), std::string::npos) << synopsis << "\n" << usage;
     EXPECT_NE(help.find("\n  " + std::string(synopsis) + " "), std::string::npos) << synopsis << "\n" << help;
   }
