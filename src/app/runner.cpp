@@ -152,6 +152,10 @@ class HeadlessRun {
       }
       case StepKind::Expect:
         return expect(step);
+      case StepKind::Capture:
+        // The front end that draws takes it after the frame; headless nothing does.
+        engine_.device().pendingCaptures.push_back({d["path"].get<std::string>(), 1});
+        return std::nullopt;
       case StepKind::Quit:
         return std::nullopt;
     }

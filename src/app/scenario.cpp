@@ -159,6 +159,7 @@ const std::map<std::string, KindInfo>& Kinds() {
          {"value", {Type::Number, required}},
          {"seconds", {Type::Seconds}}}}},
       {"press", {StepKind::Press, {{"name", {Type::Text, required}}}}},
+      {"capture", {StepKind::Capture, {{"path", {Type::Text, required}}}}},
   };
   return kinds;
 }
@@ -280,6 +281,7 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
       case StepKind::Axis:
       case StepKind::Press:
       case StepKind::Quit:
+      case StepKind::Capture:
         break;
     }
     s.data = std::move(step);

@@ -7,7 +7,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/scene/scene_system.h"
-#include "window/frame_stats.h"
+#include "window/frame_times.h"
 
 namespace cm {
 
@@ -37,7 +37,7 @@ bool DeveloperOverlay::handle(const SDL_Event& event) {
   return shown_ && mouse && ImGui::GetIO().WantCaptureMouse;
 }
 
-void DeveloperOverlay::draw(Engine& engine, const FrameStats& stats) {
+void DeveloperOverlay::draw(Engine& engine, const WindowTimes& stats) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();

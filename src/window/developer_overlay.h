@@ -7,7 +7,7 @@
 namespace cm {
 
 class Engine;
-struct FrameStats;
+struct WindowTimes;
 
 class DeveloperOverlay {
  public:
@@ -18,7 +18,7 @@ class DeveloperOverlay {
 
   // True when the overlay used the event (F1, or a click on its panel while shown).
   bool handle(const SDL_Event& event);
-  void draw(Engine& engine, const FrameStats& stats);
+  void draw(Engine& engine, const WindowTimes& stats);
   [[nodiscard]] bool shown() const { return shown_; }
 
  private:

@@ -7,13 +7,14 @@
 #include <iostream>
 #include <vector>
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <fmt/format.h>
 #include <stb_image_write.h>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/render/gl.h"
+#include "platform/render/renderer.h"
 #include "window/developer_overlay.h"
 #include "window/sound_output.h"
 
@@ -56,13 +57,14 @@ int RunWindow(const RunOptions& options, const std::string& programPath) {
   settings.size = {options.screenWidth, options.screenHeight};
   settings.fixedFrames = !options.scenarioPath.empty();
   settings.assetsDirectory = FindAssetsDirectory(programPath);
+  settings.programPath = programPath;
   WindowFrontEnd window(settings);
   const int status = RunGame(options, programPath, window);
   if (!options.quiet && window.stats().frames > 0) std::cerr << window.stats().summary() << "\n";
   return status;
 }
 
-std::string FrameStats::summary() const {
+std::string WindowTimes::summary() const {
   const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
   return fmt::format(
       "Window: {} frames; frame {:.2f} ms mean, {:.2f} max; logic {:.2f} ms mean, {:.2f} max; render {:.2f} "
@@ -118,6 +120,14 @@ bool WindowFrontEnd::open(Engine& engine) {
   engine.screenSize = {width, height};
   Log::Write(fmt::format("Window: {}x{} on {}, OpenGL {}", width, height, driver,
                          reinterpret_cast<const char*>(glGetString(GL_VERSION))));
+  try {
+    RendererSettings drawing;
+    drawing.fontFile = BundledFontFile(settings_.programPath);
+    renderer_ = std::make_unique<Renderer>(drawing);
+  } catch (const std::exception& e) {
+    // The game still plays and answers; the window only shows its clear colour.
+    Log::Write(std::string("Window: no renderer: ") + e.what());
+  }
   overlay_ = std::make_unique<DeveloperOverlay>(window_, context_);
   sound_ = std::make_unique<SoundOutput>();
   sound_->open(settings_.assetsDirectory + "/audio");
@@ -169,17 +179,30 @@ void WindowFrontEnd::afterFrame(Engine& engine, double) {
   stats_.add(frameMs, Milliseconds(logicEnd - logicStart_), Milliseconds(renderEnd - logicEnd));
 }
 
-// Until the renderer draws the scene, the window shows the clear colour.
 void WindowFrontEnd::draw(Engine& engine) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, engine.screenSize.x, engine.screenSize.y);
+  if (renderer_) {
+    const FrameStats drawn = renderer_->render(engine, engine.screenSize);
+    stats_.drawCalls = drawn.drawCalls;
+    stats_.triangles = drawn.triangles;
+    return;
+  }
   glClearColor(0.12f, 0.14f, 0.18f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   stats_.drawCalls = 0;
   stats_.triangles = 0;
 }
 
-// The game's picture without the overlay, as the player's capture asked for it.
+// The game's picture without the overlay, as the player's capture asked for it: the renderer draws it
+// again at the size asked for; without one the screen is read back as it is.
 void WindowFrontEnd::fulfilCaptures(Engine& engine) {
+  if (renderer_) {
+    FulfilCaptures(*renderer_, engine);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, engine.screenSize.x, engine.screenSize.y);
+    return;
+  }
   auto& requests = engine.device().pendingCaptures;
   for (const CaptureRequest& request : requests) {
     if (request.superSize > 1)

@@ -10,19 +10,21 @@
 
 #include "app/runner.h"
 #include "window/controls.h"
-#include "window/frame_stats.h"
+#include "window/frame_times.h"
 
 struct SDL_Window;
 
 namespace cm {
 
 class DeveloperOverlay;
+class Renderer;
 class SoundOutput;
 
 struct WindowSettings {
   glm::ivec2 size{1280, 720};
   bool fixedFrames = false;  // a scenario run keeps the fixed frame time, so it ends as it would headless
   std::string assetsDirectory;
+  std::string programPath;  // where the bundled font is looked for
 };
 
 class WindowFrontEnd final : public FrontEnd {
@@ -40,7 +42,7 @@ class WindowFrontEnd final : public FrontEnd {
   [[nodiscard]] bool runsUntilClosed() const override { return true; }
 
   // Logic and drawing times of the run so far.
-  [[nodiscard]] const FrameStats& stats() const { return stats_; }
+  [[nodiscard]] const WindowTimes& stats() const { return stats_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -57,7 +59,8 @@ class WindowFrontEnd final : public FrontEnd {
   PointerMode appliedMode_;
   std::unique_ptr<SoundOutput> sound_;
   std::unique_ptr<DeveloperOverlay> overlay_;
-  FrameStats stats_;
+  std::unique_ptr<Renderer> renderer_;
+  WindowTimes stats_;
   Clock::time_point lastFrame_{};
   Clock::time_point logicStart_{};
   Clock::time_point previousEnd_{};

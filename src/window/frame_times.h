@@ -22,7 +22,7 @@ struct TimeSeries {
   }
 };
 
-struct FrameStats {
+struct WindowTimes {
   std::int64_t frames = 0;
   TimeSeries frame, logic, render;
   int drawCalls = 0;  // of the last frame, as the renderer counts them
