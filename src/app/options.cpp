@@ -126,6 +126,20 @@ bool Screen(const Option& option, const std::string& value, RunOptions& options,
   return true;
 }
 
+// SECONDS:FILE; repeatable, each adds one picture.
+bool Screenshot(const Option& option, const std::string& value, RunOptions& options, std::string& error) {
+  const auto colon = value.find(':');
+  double seconds = 0;
+  if (colon == std::string::npos || colon + 1 == value.size() || !ParseNumber(value.substr(0, colon), seconds) ||
+      !InBounds(seconds, option.bounds)) {
+    error = fmt::format("--screenshot-at needs SECONDS:FILE, the seconds from {} to {}, not \"{}\"",
+                        Real(option.bounds.least), Real(option.bounds.most), value);
+    return false;
+  }
+  options.screenshots.push_back({seconds, value.substr(colon + 1)});
+  return true;
+}
+
 const std::vector<Option>& Options() {
   static const std::vector<Option> options{
       {"--headless", nullptr, Set<&RunOptions::headless>, "run without a window (default: open one)"},
@@ -146,6 +160,9 @@ const std::vector<Option>& Options() {
        "write every object and its UI state at exit"},
       {"--scenes", "DIR", Text<&RunOptions::scenesDirectory>,
        "the scene files (default: found from the program's location)"},
+      {"--screenshot-at", "SECONDS:FILE", Screenshot,
+       "draw the screen offscreen once the run reaches SECONDS and write it as a PNG (repeatable)",
+       {0, 1'000'000}},
       {"--quiet", nullptr, Set<&RunOptions::quiet>, "no log on stderr"},
       {"--help", nullptr, Set<&RunOptions::help>, "print this list and exit"},
   };

@@ -8,6 +8,12 @@
 
 namespace cm {
 
+// A picture of the screen to write once the run has reached that time.
+struct ScreenshotRequest {
+  double seconds = 0.0;  // run time, as --seconds counts it
+  std::string path;      // a PNG file
+};
+
 struct RunOptions {
   bool headless = false;
   std::string profilePath;  // empty: the default file in the user's data folder
@@ -23,6 +29,7 @@ struct RunOptions {
   std::string stateOutPath;
   std::string dumpScenePath;
   std::string scenesDirectory;  // empty: found from the program's location
+  std::vector<ScreenshotRequest> screenshots;  // drawn offscreen; none: the run makes no GL context
   bool quiet = false;           // no log on stderr
   bool help = false;            // print the option list instead of running
 };

@@ -14,6 +14,7 @@
 #include "app/data_paths.h"
 #include "app/input_files.h"
 #include "app/inspect.h"
+#include "app/offscreen_front_end.h"
 #include "app/scenario.h"
 #include "game/components.h"
 #include "platform/core/component_registry.h"
@@ -24,6 +25,7 @@
 #include "platform/navigation/navigation_system.h"
 #include "platform/profile/active_profile.h"
 #include "platform/profile/profile_database.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_system.h"
 #include "platform/setup/engine_components.h"
@@ -513,12 +515,27 @@ int Run(const RunOptions& options, const std::string& programPath, FrontEnd& fro
   return status;
 }
 
+// Draws nothing: captures the game asks for are dropped, with a line in the log.
+class HeadlessFrontEnd final : public FrontEnd {
+ public:
+  void afterFrame(Engine& engine, double) override { DropCaptures(engine); }
+};
+
 }  // namespace
 
 // Nothing thrown reaches the player as a crash: whatever escapes the run ends it with one message.
 int RunHeadless(const RunOptions& options, const std::string& programPath) {
-  FrontEnd none;
-  return RunGame(options, programPath, none);
+  if (options.screenshots.empty()) {
+    HeadlessFrontEnd none;
+    return RunGame(options, programPath, none);
+  }
+  OffscreenFrontEnd offscreen(options.screenshots, programPath);
+  int status = RunGame(options, programPath, offscreen);
+  for (const ScreenshotRequest& shot : offscreen.missing()) {
+    std::cerr << "--screenshot-at " << shot.seconds << ":" << shot.path << ": not written\n";
+    if (status == ExitOk) status = ExitBadInput;
+  }
+  return status;
 }
 
 int RunGame(const RunOptions& options, const std::string& programPath, FrontEnd& frontEnd) {

@@ -30,6 +30,7 @@ TEST(Options, NoArgumentsGiveTheDefaults) {
   EXPECT_EQ(options->screenHeight, 720);
   EXPECT_EQ(options->seed, 1u);
   EXPECT_EQ(options->scenesDirectory, "");
+  EXPECT_TRUE(options->screenshots.empty());
 }
 
 TEST(Options, EveryOptionLandsInItsOwnField) {
@@ -60,6 +61,12 @@ TEST(Options, EveryOptionLandsInItsOwnField) {
       {{"--quiet", "--frames", "3"}, [](const RunOptions& o) { return o.quiet && o.frames == 3L; }},
       // A value that looks like an option is still the value.
       {{"--log", "--quiet"}, [](const RunOptions& o) { return o.logPath == "--quiet" && !o.quiet; }},
+      // Pictures add up, each with its own time; the file name may hold a colon of its own.
+      {{"--screenshot-at", "2.5:a.png", "--screenshot-at", "0:b:c.png"},
+       [](const RunOptions& o) {
+         return o.screenshots.size() == 2 && o.screenshots[0].seconds == 2.5 && o.screenshots[0].path == "a.png" &&
+                o.screenshots[1].seconds == 0.0 && o.screenshots[1].path == "b:c.png";
+       }},
       // The last of a repeated option wins.
       {{"--seed", "4", "--seed", "9"}, [](const RunOptions& o) { return o.seed == 9u; }},
   };
@@ -96,6 +103,13 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--screen", "16385x10"},
        "--screen needs WIDTHxHEIGHT, each from 1 to 16384 pixels, not \"16385x10\""},
       {{"--seconds", "1", "--frames", "3"}, "--seconds and --frames exclude each other"},
+      {{"--screenshot-at", "shot.png"},
+       "--screenshot-at needs SECONDS:FILE, the seconds from 0 to 1000000, not \"shot.png\""},
+      {{"--screenshot-at", "3:"}, "--screenshot-at needs SECONDS:FILE, the seconds from 0 to 1000000, not \"3:\""},
+      {{"--screenshot-at", "-1:a.png"},
+       "--screenshot-at needs SECONDS:FILE, the seconds from 0 to 1000000, not \"-1:a.png\""},
+      {{"--screenshot-at", "soon:a.png"},
+       "--screenshot-at needs SECONDS:FILE, the seconds from 0 to 1000000, not \"soon:a.png\""},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -152,7 +166,7 @@ TEST(Options, UsageAndHelpNameEveryOptionWithItsValue) {
   for (const char* synopsis :
        {"--headless", "--profile FILE", "--scenario FILE", "--seconds S", "--frames N", "--dt SECONDS",
         "--screen WxH", "--seed N", "--host-config FILE", "--log FILE", "--state-out FILE",
-        "--dump-scene FILE", "--scenes DIR", "--quiet", "--help"}) {
+        "--dump-scene FILE", "--scenes DIR", "--screenshot-at SECONDS:FILE", "--quiet", "--help"}) {
     EXPECT_NE(usage.find("[" + std::string(synopsis) + "]"), std::string::npos) << synopsis << "\n" << usage;
     EXPECT_NE(help.find("\n  " + std::string(synopsis) + " "), std::string::npos) << synopsis << "\n" << help;
   }

@@ -80,5 +80,153 @@ TEST_F(RenderTest, ARedBoxInFrontOfTheCameraIsRedAtTheScreenCentre) {
   EXPECT_GE(stats.triangles, 12);
 }
 
+TEST_F(RenderTest, ObjectsOutsideTheViewCostNoDrawCall) {
+  world_.loadText(Scene(Box("Seen", "[0, 0, 6]")));
+  FrameStats alone;
+  draw(&alone);
+  struct Case {
+    const char* where;
+    const char* position;
+  };
+  const Case cases[] = {{"behind the camera", "[0, 0, -8]"},
+                        {"past the far clip plane", "[0, 0, 1500]"},
+                        {"far off to the left", "[-60, 0, 6]"},
+                        {"high above", "[0, 60, 6]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    SceneObject& hidden =
+        *world_.loadText(R"({"objects": [)" + Box("Hidden", c.position).substr(2) + "]}").front();
+    FrameStats stats;
+    const Picture picture = draw(&stats);
+    EXPECT_EQ(stats.drawCalls, alone.drawCalls);
+    EXPECT_EQ(stats.objectsCulled, alone.objectsCulled + 1);
+    EXPECT_EQ(stats.objectsDrawn, 1);
+    EXPECT_TRUE(IsRed(picture.at(screen.x / 2, screen.y / 2)));
+    world_->destroy(hidden);
+    world_.frames(1);
+  }
+}
+
+TEST_F(RenderTest, CollidersWithoutARendererAreDrawnAndTriggersAreNot) {
+  // A solid box collider stands in for a building; a trigger volume is invisible in the game.
+  world_.loadText(Scene(R"(, {"name": "Wall", "position": [0, 0, 8],
+      "components": [{"type": "BoxCollider", "size": [3, 3, 1]}]},
+    {"name": "Zone", "position": [0, 0, 4], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 1, 1]}]},
+    {"name": "Walker", "position": [2, -1, 7], "components": [{"type": "CapsuleCollider", "radius": 0.4, "height": 1.8}]})"));
+  FrameStats stats;
+  const Picture picture = draw(&stats);
+  // The wall, the walker's capsule and its facing marker.
+  EXPECT_EQ(stats.objectsDrawn, 3);
+  const glm::u8vec4 wall = picture.at(screen.x / 2, screen.y / 2);
+  const glm::u8vec4 sky = picture.at(2, 2);
+  EXPECT_NE(wall, sky);
+}
+
+// A canvas of the screen's size in pixels with one element, over a clear (black) screen: no camera.
+std::string Canvas(const std::string& element, const std::string& groupAlpha = "1") {
+  return R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "CanvasGroup", "alpha": )" +
+         groupAlpha + R"(}], "children": [)" + element + "]}]}";
+}
+
+std::string ImageAt(const std::string& extra) {
+  return R"({"name": "Bar", "components": [{"type": "RectTransform", "sizeDelta": [100, 40]},
+      {"type": "Image", "color": [0, 1, 0, 1])" +
+         extra + "}]}";
+}
+
+bool IsGreen(glm::u8vec4 p) { return p.g > 200 && p.r < 30 && p.b < 30; }
+
+int CountIf(const Picture& picture, glm::ivec2 min, glm::ivec2 max, bool (*test)(glm::u8vec4)) {
+  int n = 0;
+  for (int y = min.y; y < max.y; ++y)
+    for (int x = min.x; x < max.x; ++x) n += test(picture.at(x, y)) ? 1 : 0;
+  return n;
+}
+
+TEST_F(RenderTest, AnImageFilledHalfCoversTheLeftHalfOfItsRectangle) {
+  world_.loadText(Canvas(ImageAt(R"(, "fillAmount": 0.5)")));
+  const Picture picture = draw();
+  // The rectangle is 100 x 40 at the centre of 160 x 120: x 30..130, y 40..80.
+  EXPECT_EQ(CountIf(picture, {31, 41}, {79, 79}, IsGreen), 48 * 38);
+  EXPECT_EQ(CountIf(picture, {81, 41}, {129, 79}, IsGreen), 0);
+  EXPECT_EQ(CountIf(picture, {0, 0}, {160, 39}, IsGreen), 0);
+}
+
+TEST_F(RenderTest, ACanvasGroupAtAlphaZeroDrawsNothingAndHalfAlphaBlends) {
+  world_.loadText(Canvas(ImageAt(""), "0"));
+  FrameStats hidden;
+  const Picture none = draw(&hidden);
+  EXPECT_EQ(CountIf(none, {0, 0}, screen, [](glm::u8vec4 p) { return p.r + p.g + p.b > 0; }), 0);
+  EXPECT_EQ(hidden.drawCalls, 0);
+
+  world_.engine().find("Canvas")->getComponent<CanvasGroup>()->alpha = 0.5f;
+  const glm::u8vec4 half = draw().at(80, 60);
+  EXPECT_NEAR(half.g, 128, 3);
+  EXPECT_EQ(half.r, 0);
+}
+
+bool IsWhite(glm::u8vec4 p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+TEST_F(RenderTest, AWhiteLabelDrawsWhiteInsideItsRectangleOnly) {
+  world_.loadText(
+      Canvas(R"({"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [120, 40]},
+      {"type": "Text", "text": "Hello", "fontSize": 24, "alignment": "MiddleCenter"}]})"));
+  const Picture picture = draw();
+  // The rectangle: x 20..140, y 40..80 from the top.
+  const int inside = CountIf(picture, {20, 40}, {140, 80}, IsWhite);
+  EXPECT_GT(inside, 40) << "the glyphs drew something";
+  EXPECT_LT(inside, 120 * 40 / 2) << "glyph shapes, not a filled block";
+  const int all = CountIf(picture, {0, 0}, screen, [](glm::u8vec4 p) { return p.r + p.g + p.b > 0; });
+  EXPECT_EQ(all, CountIf(picture, {20, 40}, {140, 80}, [](glm::u8vec4 p) { return p.r + p.g + p.b > 0; }));
+}
+
+TEST_F(RenderTest, TextAlignmentMovesTheGlyphsInsideTheRectangle) {
+  struct Case {
+    const char* alignment;
+    bool left, right, top, bottom;  // which halves of the rectangle hold ink
+  };
+  const Case cases[] = {{"UpperLeft", true, false, true, false},
+                        {"LowerRight", false, true, false, true},
+                        {"MiddleCenter", true, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alignment);
+    TestWorld world;
+    world.engine().screenSize = screen;
+    world.loadText(
+        Canvas(R"({"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [140, 100]},
+        {"type": "Text", "text": "ab", "fontSize": 20, "alignment": ")" +
+               std::string(c.alignment) + R"("}]})"));
+    const Picture picture = renderer_->renderPicture(world.engine(), screen);
+    // The rectangle: x 10..150, y 10..110 from the top.
+    EXPECT_EQ(CountIf(picture, {10, 10}, {80, 110}, IsWhite) > 0, c.left);
+    EXPECT_EQ(CountIf(picture, {80, 10}, {150, 110}, IsWhite) > 0, c.right);
+    EXPECT_EQ(CountIf(picture, {10, 10}, {150, 60}, IsWhite) > 0, c.top);
+    EXPECT_EQ(CountIf(picture, {10, 60}, {150, 110}, IsWhite) > 0, c.bottom);
+  }
+}
+
+TEST_F(RenderTest, GuiLabelsDrawFromTheTopLeftOfTheScreen) {
+  GuiLabels::Of(world_.engine())
+      .label({{10, 10}, {80, 30}}, "Frame", 20, glm::vec4(1.0f), TextAnchor::UpperLeft);
+  const Picture picture = draw();
+  EXPECT_GT(CountIf(picture, {10, 10}, {90, 40}, IsWhite), 20);
+  EXPECT_EQ(CountIf(picture, {0, 45}, screen, IsWhite), 0) << "nothing below the label's rectangle";
+}
+
+TEST_F(RenderTest, ACameraWithATargetTextureShowsInTheImageOfThatName) {
+  world_.loadText(R"({"objects": [
+      {"name": "MapCam", "components": [{"type": "Camera", "targetTexture": "map"}]},
+      {"name": "Box", "position": [0, 0, 6], "components": [{"type": "MeshRenderer", "mesh": "cube",
+          "size": [6, 6, 1], "color": [1, 0, 0, 1]}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Map", "components": [{"type": "RectTransform", "sizeDelta": [60, 60]},
+            {"type": "Image", "sprite": "map"}]}]}]})");
+  FrameStats stats;
+  const Picture picture = draw(&stats);
+  EXPECT_EQ(stats.cameras, 1) << "the picture's camera; no camera draws to the screen";
+  EXPECT_TRUE(IsRed(picture.at(80, 60)));
+  EXPECT_FALSE(IsRed(picture.at(20, 20))) << "outside the image the screen stays clear";
+}
+
 }  // namespace
 }  // namespace cm
