@@ -27,11 +27,14 @@ struct WindowTimes {
   TimeSeries frame, logic, render;
   int drawCalls = 0;  // of the last frame, as the renderer counts them
   std::int64_t triangles = 0;
+  std::int64_t totalDrawCalls = 0, totalTriangles = 0;
 
   void add(double frameMs, double logicMs, double renderMs) {
     frame.add(frameMs, frames);
     logic.add(logicMs, frames);
     render.add(renderMs, frames);
+    totalDrawCalls += drawCalls;
+    totalTriangles += triangles;
     ++frames;
   }
   [[nodiscard]] std::string summary() const;

@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/render/gl.h"
 #include "platform/render/renderer.h"
+#include "platform/scene/scene_system.h"
 #include "window/developer_overlay.h"
 #include "window/sound_output.h"
 
@@ -60,18 +61,20 @@ int RunWindow(const RunOptions& options, const std::string& programPath) {
   settings.programPath = programPath;
   WindowFrontEnd window(settings);
   const int status = RunGame(options, programPath, window);
-  if (!options.quiet && window.stats().frames > 0) std::cerr << window.stats().summary() << "\n";
+  if (!options.quiet && window.stats().frames > 0) {
+    std::cerr << "Window: scene " << window.sceneName() << ": " << window.sceneStats().summary() << "\n";
+    std::cerr << "Window: whole run: " << window.stats().summary() << "\n";
+  }
   return status;
 }
 
 std::string WindowTimes::summary() const {
   const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
   return fmt::format(
-      "Window: {} frames; frame {:.2f} ms mean, {:.2f} max; logic {:.2f} ms mean, {:.2f} max; render {:.2f} "
-      "ms "
-      "mean, {:.2f} max; last frame {} draw calls, {} triangles",
+      "{} frames; frame {:.2f} ms mean, {:.2f} max; logic {:.2f} ms mean, {:.2f} max; render {:.2f} ms mean, "
+      "{:.2f} max; {:.0f} draw calls and {:.0f} triangles a frame",
       frames, frame.total / n, frame.most, logic.total / n, logic.most, render.total / n, render.most,
-      drawCalls, triangles);
+      static_cast<double>(totalDrawCalls) / n, static_cast<double>(totalTriangles) / n);
 }
 
 WindowFrontEnd::WindowFrontEnd(WindowSettings settings) : settings_(std::move(settings)) {}
@@ -177,6 +180,16 @@ void WindowFrontEnd::afterFrame(Engine& engine, double) {
       stats_.frames > 0 ? Milliseconds(renderEnd - previousEnd_) : Milliseconds(renderEnd - logicStart_);
   previousEnd_ = renderEnd;
   stats_.add(frameMs, Milliseconds(logicEnd - logicStart_), Milliseconds(renderEnd - logicEnd));
+  // Figures per scene: a mission's frames apart from the menu's and the loading screens'.
+  const std::string& scene = SceneSystem::Of(engine).activeName();
+  if (scene != sceneName_) {
+    if (sceneStats_.frames > 0) Log::Write("Window: scene " + sceneName_ + ": " + sceneStats_.summary());
+    sceneStats_ = WindowTimes{};
+    sceneName_ = scene;
+  }
+  sceneStats_.drawCalls = stats_.drawCalls;
+  sceneStats_.triangles = stats_.triangles;
+  sceneStats_.add(stats_.frame.last, stats_.logic.last, stats_.render.last);
 }
 
 void WindowFrontEnd::draw(Engine& engine) {

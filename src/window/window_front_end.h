@@ -41,8 +41,10 @@ class WindowFrontEnd final : public FrontEnd {
   [[nodiscard]] double frameSeconds(double fixedSeconds) override;
   [[nodiscard]] bool runsUntilClosed() const override { return true; }
 
-  // Logic and drawing times of the run so far.
+  // Logic and drawing times of the run so far, and of the scene showing now since it came in.
   [[nodiscard]] const WindowTimes& stats() const { return stats_; }
+  [[nodiscard]] const WindowTimes& sceneStats() const { return sceneStats_; }
+  [[nodiscard]] const std::string& sceneName() const { return sceneName_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -61,6 +63,8 @@ class WindowFrontEnd final : public FrontEnd {
   std::unique_ptr<DeveloperOverlay> overlay_;
   std::unique_ptr<Renderer> renderer_;
   WindowTimes stats_;
+  WindowTimes sceneStats_;
+  std::string sceneName_;
   Clock::time_point lastFrame_{};
   Clock::time_point logicStart_{};
   Clock::time_point previousEnd_{};
