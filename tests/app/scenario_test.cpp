@@ -60,6 +60,7 @@ TEST(ScenarioReader, EveryMemberOfTheWrongTypeIsRefusedNamingLineAndMember) {
       {R"({"do":"click","path":null})", R"("path" must be)"},
       {R"({"do":"key","key":true})", R"("key" must be)"},
       {R"({"do":"press","name":1})", R"("name" must be)"},
+      {R"({"do":"capture","path":7})", R"("path" must be)"},
       {R"({"do":"expect","log":"x","count":"2"})", R"("count" must be)"},
       {R"({"do":"expect","log":"x","count":4294967296})", R"("count" must be)"},
       {R"({"do":"expect","object":"A","active":1})", R"("active" must be)"},
