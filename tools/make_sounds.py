@@ -138,6 +138,10 @@ def clips():
 
 
 def write(name, samples):
+    # Headroom: layered recipes can sum past full scale, and a clipped clip sounds harsh.
+    peak = max((abs(s) for s in samples), default=0.0)
+    if peak > 0.9:
+        samples = [s * 0.9 / peak for s in samples]
     path = os.path.join(OUT, name + ".wav")
     with wave.open(path, "wb") as w:
         w.setnchannels(1)

@@ -39,6 +39,8 @@ bool LoadWav(const std::string& path, ClipSamples& out) {
   out.sampleRate = SoundOutput::sampleRate;
   out.samples.resize(bytes / sizeof(float));
   std::memcpy(out.samples.data(), work.data(), out.samples.size() * sizeof(float));
+  // Resampling rings past full scale on sharp edges; the mixer expects -1 .. 1.
+  for (float& s : out.samples) s = std::clamp(s, -1.0f, 1.0f);
   return true;
 }
 
