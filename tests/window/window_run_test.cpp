@@ -3,6 +3,7 @@
 // panel show their labels where the UI model puts them.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -204,6 +205,10 @@ TEST(WindowRun, TheTourEndsAsHeadlessAndItsCapturesShowTheirLabels) {
                           "--state-out", (dir / "headless_state.json").string()}),
       0);
 
+  // The GL libraries stay mapped after SDL lets them go, so the leak checker can name them.
+  for (const char* library :
+       {"libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    (void)dlopen(library, RTLD_NOW | RTLD_NODELETE);
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
@@ -271,3 +276,9 @@ TEST(WindowRun, TheTourEndsAsHeadlessAndItsCapturesShowTheirLabels) {
 
 }  // namespace
 }  // namespace cm
+
+// Under the leak checker: the session bus library SDL opens and the GL driver keep a few small blocks
+// to the end of the process; they are theirs, not the game's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n";
+}
