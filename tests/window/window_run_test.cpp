@@ -37,34 +37,53 @@ using Json = nlohmann::json;
 // An Xvfb server of its own for the test; it goes with the test.
 class VirtualDisplay {
  public:
+  // A display number from the process id, so tests running side by side ask for different ones; a
+  // number that is taken, or a server that does not come up, moves on to the next.
   VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
+    for (int number = 200 + static_cast<int>(getpid() % 700), tries = 0; tries < 8; ++number, ++tries) {
+      if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      if (start(number)) return;
+    }
+  }
+  ~VirtualDisplay() { stop(); }
+  [[nodiscard]] const std::string& name() const { return name_; }
+
+ private:
+  bool start(int number) {
+    const std::string display = ":" + std::to_string(number);
     pid_ = fork();
     if (pid_ == 0) {
-      close(fds[0]);
       const int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+      dup2(devnull, STDOUT_FILENO);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
-    close(fds[1]);
-    char buffer[16] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (n > 0) name_ = ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n')));
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int wait = 0; wait < 200; ++wait) {  // up to ten seconds
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;  // it gave up: the number was taken after all
+        return false;
+      }
+      if (fs::exists(socket)) {
+        usleep(100'000);  // the socket is there just before the server listens on it
+        name_ = display;
+        return true;
+      }
+      usleep(50'000);
+    }
+    stop();
+    return false;
   }
-  ~VirtualDisplay() {
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
-  [[nodiscard]] const std::string& name() const { return name_; }
 
- private:
   pid_t pid_ = -1;
   std::string name_;
 };
