@@ -80,6 +80,8 @@ std::string WindowTimes::summary() const {
 WindowFrontEnd::WindowFrontEnd(WindowSettings settings) : settings_(std::move(settings)) {}
 
 WindowFrontEnd::~WindowFrontEnd() {
+  // GL objects go while their context is still current.
+  renderer_.reset();
   overlay_.reset();
   sound_.reset();
   if (context_) SDL_GL_DeleteContext(context_);
