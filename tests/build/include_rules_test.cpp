@@ -118,6 +118,12 @@ TEST(IncludeRules, TheCheckerTellsRightFromWrong) {
       {"platform/kits/vehicles/traffic_manager.cpp", "platform/media/camera.h", true},
       {"platform/kits/vehicles/traffic_manager.cpp", "platform/kits/character/character_camera.h", false},
       {"flow/Menu.cpp", "platform/ui/ui.h", true},
+      // Drawing sees the scene's shapes and canvases, never the game, and nothing below it sees drawing.
+      {"platform/render/ui_pass.cpp", "platform/ui/ui_canvas.h", true},
+      {"platform/render/scene_pass.cpp", "vehicles/CarComponents.h", false},
+      {"platform/render/scene_pass.cpp", "platform/kits/vehicles/traffic_driver.h", false},
+      {"platform/ui/ui_system.cpp", "platform/render/renderer.h", false},
+      {"app/offscreen_front_end.cpp", "platform/render/renderer.h", true},
       {"app/runner.cpp", "flow/ProfileStore.h", false},
       {"app/runner.cpp", "game/components.h", true},
       {"app/main.cpp", "window/window_front_end.h", true},

@@ -95,6 +95,25 @@ TEST_F(FrontEndTest, PanelTakesTouchesOnlyOnceItsAnimatorIsOpen) {
   EXPECT_TRUE(group("P1")->interactable);
 }
 
+// What the panel's clips would show: a closed panel is not seen, an opening one fades in over its state.
+TEST_F(FrontEndTest, APanelIsSeenOnlyWhileItOpensOrIsOpen) {
+  load();
+  frames(1);
+  EXPECT_FLOAT_EQ(group("P1")->alpha, 0.0f) << "closed";
+  const float opening = group("P0")->alpha;
+  EXPECT_GE(opening, 0.0f);
+  EXPECT_LT(opening, 1.0f);
+  frames(30);
+  EXPECT_FLOAT_EQ(group("P0")->alpha, 1.0f) << "open";
+  manager->LoadMenubyIndex(1);
+  frames(6);  // a quarter-second close, a tenth of a second in
+  EXPECT_LT(group("P0")->alpha, 1.0f) << "closing";
+  EXPECT_GT(group("P0")->alpha, 0.0f) << "closing";
+  frames(30);
+  EXPECT_FLOAT_EQ(group("P0")->alpha, 0.0f) << "closed again";
+  EXPECT_FLOAT_EQ(group("P1")->alpha, 1.0f);
+}
+
 TEST_F(FrontEndTest, StartResetsTimeScaleAndOpensTheCurrentMenu) {
   engine.time().timeScale = 1e-5f;
   load();

@@ -13,14 +13,6 @@
 namespace cm {
 namespace {
 
-// EGL hands out one display per platform to the whole process; it stays initialised while any of our
-// contexts uses it, so one context going does not pull the display from under another.
-int liveContexts = 0;
-
-void Release(EGLDisplay display) {
-  if (liveContexts == 0) eglTerminate(display);
-}
-
 bool HasExtension(const char* list, const char* name) {
   if (!list) return false;
   const std::size_t length = std::strlen(name);
@@ -52,6 +44,9 @@ std::vector<EGLDisplay> CandidateDisplays() {
 
 }  // namespace
 
+// A display, once initialised, stays so for the process and is never terminated: EGL hands out one per
+// platform to everyone in the process, and terminating it unloads the driver, which leaves allocations of
+// its own behind unfreed.
 std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
   std::string reasons;
   for (EGLDisplay display : CandidateDisplays()) {
@@ -63,7 +58,6 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
       reasons += "EGL offers no desktop OpenGL; ";
-      Release(display);
       continue;
     }
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
@@ -84,7 +78,6 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
     if (!eglChooseConfig(display, wanted, &config, 1, &configs) || configs == 0) config = nullptr;
     if (!config && !HasExtension(extensions, "EGL_KHR_no_config_context")) {
       reasons += "no EGL config can draw with OpenGL; ";
-      Release(display);
       continue;
     }
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -97,7 +90,6 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
       reasons += "the driver has no OpenGL 3.3 core context; ";
-      Release(display);
       continue;
     }
     EGLSurface surface = EGL_NO_SURFACE;
@@ -109,10 +101,8 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
       reasons += "the OpenGL context would not become current; ";
       if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
       eglDestroyContext(display, context);
-      Release(display);
       continue;
     }
-    ++liveContexts;
     std::unique_ptr<OffscreenContext> made(new OffscreenContext());
     made->display_ = display;
     made->context_ = context;
@@ -130,8 +120,6 @@ OffscreenContext::~OffscreenContext() {
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (surface_) eglDestroySurface(display_, surface_);
   eglDestroyContext(display_, context_);
-  --liveContexts;
-  Release(display_);
 }
 
 bool OffscreenContext::makeCurrent() {

@@ -39,6 +39,7 @@ class Renderer {
  public:
   // Needs the context current; throws std::runtime_error when the font or the shaders cannot be made.
   explicit Renderer(RendererSettings settings = {});
+  // Frees its GL objects: the context must still be current.
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

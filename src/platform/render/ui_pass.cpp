@@ -122,9 +122,11 @@ void UiPass::draw(Engine& engine, glm::ivec2 size, FrameStats& stats) {
     if (canvas.isActiveAndEnabled() && canvas.isRootCanvas()) canvases_.push_back(&canvas);
     return;
   });
-  // The order touches are taken in, reversed: equal sort orders keep creation order, later on top.
-  std::stable_sort(canvases_.begin(), canvases_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // The order touches are taken in, reversed: equal sort orders keep creation order, later on top. An
+  // insertion sort, stable like the dispatch's and, unlike std::stable_sort, without a scratch buffer.
+  for (std::size_t i = 1; i < canvases_.size(); ++i)
+    for (std::size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
+      std::swap(canvases_[j - 1], canvases_[j]);
   for (const Canvas* canvas : canvases_) walk(canvas->object(), Clip{});
 
   if (const GuiLabels* labels = engine.system<GuiLabels>()) {

@@ -62,13 +62,17 @@ void CanvasGroup::Describe(TypeBuilder<CanvasGroup>& t) {
 }
 
 namespace {
-// Visits the enabled groups from the object up, stopping after one that ignores its parents.
+// Visits the enabled groups from the object up, stopping after one that ignores its parents. Asked for
+// every graphic a frame draws, so it walks the components in place instead of listing them.
 template <class F>
 void ForEachGroup(const SceneObject& object, F&& visit) {
+  const std::uint32_t wanted = ComponentSlot<CanvasGroup>();
   for (const SceneObject* o = &object; o; o = o->parent()) {
     bool stop = false;
-    for (auto* group : o->getComponents<CanvasGroup>()) {
-      if (!group->enabled()) continue;
+    for (const auto& component : o->components()) {
+      if (component->destroyed()) continue;
+      const CanvasGroup* group = SceneObject::As<CanvasGroup>(component.get(), wanted);
+      if (!group || !group->enabled()) continue;
       visit(*group);
       stop = stop || group->ignoreParentGroups;
     }

@@ -1,14 +1,18 @@
 // The renderer drawn offscreen: pixels of small fixture scenes, culling, the UI's fills, fades and texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+
+#include <stb_image.h>
 
 #include "platform/render/offscreen_context.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/gui_labels.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_widgets.h"
+#include "support/alloc_counter.h"
 #include "support/harness.h"
 
 namespace cm {
@@ -165,6 +169,24 @@ TEST_F(RenderTest, ACanvasGroupAtAlphaZeroDrawsNothingAndHalfAlphaBlends) {
   EXPECT_EQ(half.r, 0);
 }
 
+TEST_F(RenderTest, AButtonThatCannotBePressedShowsDimmed) {
+  struct Case {
+    const char* interactable;
+    int green;
+  };
+  const Case cases[] = {{"true", 255}, {"false", 153}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interactable);
+    TestWorld world;
+    world.engine().screenSize = screen;
+    world.loadText(
+        Canvas(R"({"name": "Button", "components": [{"type": "RectTransform", "sizeDelta": [100, 40]},
+        {"type": "Image", "color": [0, 1, 0, 1]}, {"type": "Button", "interactable": )" +
+               std::string(c.interactable) + "}]}"));
+    EXPECT_NEAR(renderer_->renderPicture(world.engine(), screen).at(80, 60).g, c.green, 2);
+  }
+}
+
 bool IsWhite(glm::u8vec4 p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
 TEST_F(RenderTest, AWhiteLabelDrawsWhiteInsideItsRectangleOnly) {
@@ -226,6 +248,119 @@ TEST_F(RenderTest, ACameraWithATargetTextureShowsInTheImageOfThatName) {
   EXPECT_EQ(stats.cameras, 1) << "the picture's camera; no camera draws to the screen";
   EXPECT_TRUE(IsRed(picture.at(80, 60)));
   EXPECT_FALSE(IsRed(picture.at(20, 20))) << "outside the image the screen stays clear";
+}
+
+TEST_F(RenderTest, WithTheMainCameraOffTheScreenShowsTheLatestPerspectiveCameraNotAMapView) {
+  // A cut-scene shot looks at the red box; a map camera made after it looks down on nothing.
+  world_.loadText(R"({"objects": [
+      {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera", "enabled": false}]},
+      {"name": "Shot", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "Map", "position": [0, 80, 0], "rotation": [90, 0, 0],
+       "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 5}]})" +
+                  Box("Box", "[0, 0, 6]") + "]}");
+  FrameStats stats;
+  const Picture picture = draw(&stats);
+  EXPECT_TRUE(IsRed(picture.at(screen.x / 2, screen.y / 2)));
+  EXPECT_EQ(stats.cameras, 1);
+}
+
+TEST_F(RenderTest, CapturesTheGameAsksForAreWrittenAtTheirSizeOrDroppedWithOneLogLine) {
+  world_.loadText(Scene(Box("Box", "[0, 0, 6]")));
+  const std::string file = world_.writeFile("shot.png", "");
+  world_->device().pendingCaptures.push_back({file, 2});
+  FulfilCaptures(*renderer_, world_.engine());
+  EXPECT_TRUE(world_->device().pendingCaptures.empty());
+  int width = 0, height = 0, channels = 0;
+  ASSERT_TRUE(stbi_info(file.c_str(), &width, &height, &channels)) << "no picture at " << file;
+  EXPECT_EQ(width, screen.x * 2);
+  EXPECT_EQ(height, screen.y * 2);
+
+  world_->device().pendingCaptures.push_back({world_.writeFile("a.png", ""), 1});
+  world_->device().pendingCaptures.push_back({world_.writeFile("b.png", ""), 3});
+  world_.log().clear();
+  DropCaptures(world_.engine());
+  EXPECT_TRUE(world_->device().pendingCaptures.empty());
+  EXPECT_EQ(world_.log().count("2 screen capture(s) dropped"), 1);
+  EXPECT_EQ(world_.log().lines().size(), 1u);
+}
+
+bool IsDark(glm::u8vec4 p) { return p.r < 60 && p.g < 60 && p.b < 60; }
+
+TEST_F(RenderTest, ACharactersFacingMarkerShowsOnTheSideItFaces) {
+  struct Case {
+    const char* facing;
+    const char* yaw;
+    bool markerSeen;
+  };
+  // The camera looks along +z; a character turned 180 degrees looks back at it.
+  const Case cases[] = {{"towards the camera", "180", true}, {"away from it", "0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facing);
+    TestWorld world;
+    world.engine().screenSize = screen;
+    world.loadText(
+        Scene(R"(, {"name": "Walker", "position": [0, -0.9, 4], "rotation": [0, )" + std::string(c.yaw) +
+              R"(, 0], "components": [{"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.4,
+                             "height": 1.8}]})"));
+    const Picture picture = renderer_->renderPicture(world.engine(), screen);
+    EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsDark) > 0, c.markerSeen);
+  }
+}
+
+// The ink's width from the leftmost to the rightmost white column.
+int InkWidth(const Picture& picture) {
+  int left = picture.size.x, right = -1;
+  for (int y = 0; y < picture.size.y; ++y)
+    for (int x = 0; x < picture.size.x; ++x)
+      if (IsWhite(picture.at(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return right - left + 1;
+}
+
+TEST_F(RenderTest, TextGrowsWithTheCanvasScaler) {
+  int widths[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    TestWorld world;
+    world.engine().screenSize = screen;
+    world.loadText(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
+        {"type": "CanvasScaler", "uiScaleMode": "ConstantPixelSize", "scaleFactor": )" +
+                   std::to_string(i + 1) + R"(}], "children": [
+        {"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [70, 30]},
+            {"type": "Text", "text": "Wide", "fontSize": 12, "alignment": "MiddleCenter"}]}]}]})");
+    widths[i] = InkWidth(renderer_->renderPicture(world.engine(), screen));
+  }
+  EXPECT_GT(widths[0], 10);
+  EXPECT_NEAR(static_cast<double>(widths[1]) / widths[0], 2.0, 0.25) << widths[0] << " then " << widths[1];
+}
+
+TEST_F(RenderTest, AScrollAreaShowsItsContentOnlyInsideItsOwnRectangle) {
+  world_.loadText(Canvas(R"({"name": "View", "components": [{"type": "RectTransform", "sizeDelta": [60, 40]},
+      {"type": "ScrollRect", "content": "content"}], "children": [
+        {"id": "content", "name": "Content", "components": [{"type": "RectTransform", "sizeDelta": [140, 100]},
+            {"type": "Image", "color": [0, 1, 0, 1]}]}]})"));
+  const Picture picture = draw();
+  // The view: x 50..110, y 40..80 from the top.
+  EXPECT_EQ(CountIf(picture, {50, 40}, {110, 80}, IsGreen), 60 * 40);
+  EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsGreen), 60 * 40);
+}
+
+// The window draws every frame: once the scene has settled, drawing it again takes no heap memory of ours.
+TEST_F(RenderTest, DrawingASettledShippedSceneAgainAllocatesNothing) {
+  for (const int buildIndex : {2, 3}) {  // the menu, and Level3 in the city
+    TestWorld world({.game = true});
+    world.startShippedScene(buildIndex);
+    world.engine().screenSize = {1280, 720};
+    world.frames(300);
+    ASSERT_EQ(world.activeScene(), buildIndex);
+    FrameStats first;
+    renderer_->renderPicture(world.engine(), screen, &first);
+    EXPECT_GT(first.drawCalls, 0);
+    const long before = alloc::AllocationCount();
+    for (int i = 0; i < 3; ++i) renderer_->render(world.engine(), screen);
+    EXPECT_EQ(alloc::AllocationCount() - before, 0) << "in " << world.activeSceneName();
+  }
 }
 
 }  // namespace
