@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ class VirtualDisplay {
     const std::string display = ":" + std::to_string(number);
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test killed on its timeout takes its server with it
       const int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, STDERR_FILENO);
       dup2(devnull, STDOUT_FILENO);
