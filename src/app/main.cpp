@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "window/window_front_end.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -17,9 +18,6 @@ int main(int argc, char** argv) {
     std::cout << cm::Help();
     return cm::ExitOk;
   }
-  if (!options->headless) {
-    // No window front end yet: every run is headless.
-    options->headless = true;
-  }
-  return cm::RunHeadless(*options, argc > 0 ? argv[0] : "citymissions");
+  const std::string program = argc > 0 ? argv[0] : "citymissions";
+  return options->headless ? cm::RunHeadless(*options, program) : cm::RunWindow(*options, program);
 }

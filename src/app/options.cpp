@@ -153,7 +153,7 @@ bool Screenshot(const Option& option, const std::string& value, RunOptions& opti
 
 const std::vector<Option>& Options() {
   static const std::vector<Option> options{
-      {"--headless", nullptr, Set<&RunOptions::headless>, "run without a window (for now every run does)"},
+      {"--headless", nullptr, Set<&RunOptions::headless>, "run without a window (default: open one)"},
       {"--profile", "FILE", Text<&RunOptions::profilePath>,
        "the profile database (default: profile.db in the user's data folder)"},
       {"--scenario", "FILE", Text<&RunOptions::scenarioPath>, "JSON Lines steps that drive the run"},

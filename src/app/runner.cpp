@@ -69,8 +69,8 @@ class HeadlessRun {
   int run() {
     const bool limited = options_.seconds || options_.frames;
     // Without a scenario or a limit, a run shows ten seconds of the game.
-    const double seconds = options_.seconds ? *options_.seconds : (steps_.empty() && !limited ? 10.0 : -1.0);
-    const double dt = options_.dt;
+    const bool tenSeconds = steps_.empty() && !limited && !frontEnd_.runsUntilClosed();
+    const double seconds = options_.seconds ? *options_.seconds : (tenSeconds ? 10.0 : -1.0);
     while (true) {
       if (options_.frames && frame_ >= *options_.frames) break;
       if (seconds >= 0.0 && time_ + 1e-9 >= seconds) break;
@@ -91,6 +91,7 @@ class HeadlessRun {
       if (engine_.device().quitRequested || frontEnd_.closed()) break;
       feedInput();
       frontEnd_.beforeFrame(engine_);
+      const double dt = frontEnd_.frameSeconds(options_.dt);
       engine_.frame(static_cast<float>(dt));
       time_ += dt;
       ++frame_;
@@ -389,6 +390,10 @@ class HeadlessRun {
         return startSteering(step);
       case StepKind::Date:
         engine_.device().clock.setDate(*ParseIsoDate(d["date"].get<std::string>()));
+        return std::nullopt;
+      case StepKind::Capture:
+        // The front end that draws takes it after the frame; headless nothing does.
+        engine_.device().pendingCaptures.push_back({d["path"].get<std::string>(), 1});
         return std::nullopt;
       case StepKind::Quit:
         return std::nullopt;

@@ -25,6 +25,10 @@ class FrontEnd {
   virtual void afterFrame(Engine&, double /*seconds*/) {}
   // The player asked to stop (closed the window).
   [[nodiscard]] virtual bool closed() const { return false; }
+  // The real seconds the next frame stands for; a scenario run keeps the fixed --dt so it replays exactly.
+  [[nodiscard]] virtual double frameSeconds(double fixedSeconds) { return fixedSeconds; }
+  // A run without a scenario or a limit lasts until closed() instead of the headless ten seconds.
+  [[nodiscard]] virtual bool runsUntilClosed() const { return false; }
 };
 
 int RunHeadless(const RunOptions& options, const std::string& programPath);

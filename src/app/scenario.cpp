@@ -180,6 +180,7 @@ const std::map<std::string, KindInfo>& Kinds() {
          {"timeout", {Type::Seconds, required}},
          {"height", {Type::Number}}}}},
       {"date", {StepKind::Date, {{"date", {Type::Date, required}}}}},
+      {"capture", {StepKind::Capture, {{"path", {Type::Text, required}}}}},
   };
   return kinds;
 }
@@ -318,6 +319,7 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
       case StepKind::Press:
       case StepKind::Date:
       case StepKind::Quit:
+      case StepKind::Capture:
         break;
     }
     s.data = std::move(step);

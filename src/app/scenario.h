@@ -22,7 +22,22 @@ class ScenarioError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class StepKind { Click, Touch, Key, Call, Host, Expect, Quit, Move, Axis, Press, Steer, Look, Date };
+enum class StepKind {
+  Click,
+  Touch,
+  Key,
+  Call,
+  Host,
+  Expect,
+  Quit,
+  Move,
+  Axis,
+  Press,
+  Steer,
+  Look,
+  Date,
+  Capture
+};
 
 struct ScenarioStep {
   double at = 0.0;  // real seconds since the start of the run

@@ -62,6 +62,7 @@ TEST(ScenarioReader, EveryMemberOfTheWrongTypeIsRefusedNamingLineAndMember) {
       {R"({"do":"press","name":1})", R"("name" must be)"},
       {R"({"do":"date","date":"2027-13-01"})", R"("date" must be)"},
       {R"({"do":"date","date":20270101})", R"("date" must be)"},
+      {R"({"do":"capture","path":7})", R"("path" must be)"},
       {R"({"do":"expect","log":"x","count":"2"})", R"("count" must be)"},
       {R"({"do":"expect","log":"x","count":4294967296})", R"("count" must be)"},
       {R"({"do":"expect","object":"A","active":1})", R"("active" must be)"},

@@ -36,7 +36,8 @@ std::map<std::string, std::set<std::string>> EngineRules() {
   return rules;
 }
 
-// The part of the tree a path under src/ belongs to: an engine folder, "gameplay", "game" or "app".
+// The part of the tree a path under src/ belongs to: an engine folder, "gameplay", "game" or a front end
+// ("app", "window").
 std::string PartOf(const std::string& relative, const std::map<std::string, std::set<std::string>>& rules) {
   std::string best;
   for (const auto& [folder, uses] : rules)
@@ -44,7 +45,7 @@ std::string PartOf(const std::string& relative, const std::map<std::string, std:
   if (!best.empty()) return best;
   const std::string top = relative.substr(0, relative.find('/'));
   if (kGameplay.count(top)) return "gameplay";
-  if (top == "game" || top == "app") return top;
+  if (top == "game" || top == "app" || top == "window") return top;
   return "unknown:" + relative;
 }
 
@@ -54,8 +55,9 @@ bool Allowed(const std::string& from, const std::string& to, const std::string& 
   const bool engine = to.rfind("platform/", 0) == 0;
   if (from == "gameplay") return engine || to == "gameplay";
   if (from == "game") return engine || to == "gameplay" || to == "game";
-  // The front end sees the engine and the registration entry point, never a gameplay folder.
-  if (from == "app") return engine || to == "app" || header == "game/components.h";
+  // The front ends see the engine, each other and the registration entry point, never a gameplay folder.
+  if (from == "app" || from == "window")
+    return engine || to == "app" || to == "window" || header == "game/components.h";
   return false;
 }
 
@@ -124,6 +126,10 @@ TEST(IncludeRules, TheCheckerTellsRightFromWrong) {
       {"app/offscreen_front_end.cpp", "platform/render/renderer.h", true},
       {"app/runner.cpp", "flow/ProfileStore.h", false},
       {"app/runner.cpp", "game/components.h", true},
+      {"app/main.cpp", "window/window_front_end.h", true},
+      {"window/controls.cpp", "platform/input/virtual_input.h", true},
+      {"window/window_front_end.cpp", "flow/GameManager.h", false},
+      {"platform/media/audio_mixer.cpp", "window/sound_output.h", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Allowed(PartOf(c.file, rules), PartOf(c.header, rules), c.header, rules), c.allowed)

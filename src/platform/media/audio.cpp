@@ -18,6 +18,9 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .field("mute", &AudioSource::mute)
+      .field("spatialBlend", &AudioSource::spatialBlend)
+      .field("minDistance", &AudioSource::minDistance)
+      .field("maxDistance", &AudioSource::maxDistance)
       .operation("Play", &AudioSource::play)
       .operation("Stop", &AudioSource::stop);
 }
@@ -55,7 +58,12 @@ void AudioSource::play() {
 
 void AudioSource::playOneShot(const AudioClip& oneShot, float volumeScale) {
   if (oneShot.empty()) return;
-  oneShotsEndAt_ = std::max(oneShotsEndAt_, clock() + static_cast<double>(std::max(0.0f, oneShot.length)));
+  const double now = clock();
+  const float length = std::max(0.0f, oneShot.length);
+  oneShotsEndAt_ = std::max(oneShotsEndAt_, now + static_cast<double>(length));
+  std::erase_if(oneShots_,
+                [now](const OneShot& s) { return s.startedAt + static_cast<double>(s.length) <= now; });
+  oneShots_.push_back({oneShot.name, now, length, volumeScale});
   Record(*this, AudioEvent::Kind::OneShot, oneShot, volume * volumeScale);
 }
 
@@ -63,6 +71,7 @@ void AudioSource::stop() {
   const bool wasPlaying = isPlaying();
   playing_ = false;
   oneShotsEndAt_ = -1.0;
+  oneShots_.clear();
   if (wasPlaying) Record(*this, AudioEvent::Kind::Stop, clip, volume);
 }
 

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
@@ -30,6 +32,17 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = true;  // plays whenever the source becomes active and enabled
   bool mute = false;
+  float spatialBlend = 0.0f;   // 0: heard the same everywhere, 1: fades with distance from the listener
+  float minDistance = 1.0f;    // units; full volume within this distance of the listener
+  float maxDistance = 500.0f;  // units; silent beyond
+
+  // A one-shot still sounding, on the audio clock, for whoever turns the model into sound.
+  struct OneShot {
+    std::string clip;
+    double startedAt = 0.0;
+    float length = 0.0f;  // seconds
+    float volumeScale = 1.0f;
+  };
 
   // Starts the clip from its beginning; a clip already playing restarts.
   void play();
@@ -40,6 +53,10 @@ class AudioSource : public Component {
   [[nodiscard]] bool isPlaying() const;
   // Seconds into the source's own clip, or 0 when it is not playing.
   [[nodiscard]] float time() const;
+  // What sounds now: the source's own clip since clipStartedAt(), and its one-shots.
+  [[nodiscard]] bool clipPlaying() const { return playing_ && isPlaying() && !clip.empty(); }
+  [[nodiscard]] double clipStartedAt() const { return startedAt_; }
+  [[nodiscard]] std::span<const OneShot> oneShots() const { return oneShots_; }
 
   void onEnable() override;
   void onDisable() override;
@@ -49,6 +66,7 @@ class AudioSource : public Component {
   bool playing_ = false;
   double startedAt_ = 0.0;
   double oneShotsEndAt_ = -1.0;
+  std::vector<OneShot> oneShots_;  // ended ones are dropped at the next one-shot or stop
 };
 
 // One per scene, on the camera. Its settings are process-wide, as every scene shares one output.
