@@ -31,6 +31,7 @@ class Pictures : public EngineSystem {
   [[nodiscard]] const Picture* find(std::string_view name) const;
   bool remove(std::string_view name);
   [[nodiscard]] std::size_t size() const { return pictures_.size(); }
+  [[nodiscard]] const std::map<std::string, Picture, std::less<>>& all() const { return pictures_; }
 
  private:
   std::map<std::string, Picture, std::less<>> pictures_;

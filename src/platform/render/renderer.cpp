@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/media/camera.h"
+#include "platform/media/pictures.h"
 #include "platform/render/for_each.h"
 #include "platform/render/gl.h"
 #include "platform/render/gl_objects.h"
@@ -37,7 +38,7 @@ std::vector<std::uint8_t> FlipRows(glm::ivec2 size, const std::uint8_t* rgba) {
 
 }  // namespace
 
-glm::u8vec4 Picture::at(int x, int y) const {
+glm::u8vec4 FramePixels::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= size.x || y >= size.y) return glm::u8vec4(0);
   const std::size_t i =
       (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
@@ -63,6 +64,26 @@ void Renderer::setPicture(const std::string& name, glm::ivec2 size, const std::u
   // GL's first row is the bottom one, where images put their v = 0.
   const std::vector<std::uint8_t> bottomUp = FlipRows(size, rgba);
   pictures_[name] = std::make_unique<Texture>(size, bottomUp.data());
+}
+
+void Renderer::syncPictures(Engine& engine) {
+  const auto* registry = engine.system<Pictures>();
+  if (!registry && registryVersions_.empty()) return;
+  for (auto it = registryVersions_.begin(); it != registryVersions_.end();) {
+    if (registry && registry->find(it->first)) {
+      ++it;
+      continue;
+    }
+    pictures_.erase(it->first);
+    it = registryVersions_.erase(it);
+  }
+  if (!registry) return;
+  for (const auto& [name, picture] : registry->all()) {
+    auto& uploaded = registryVersions_[name];
+    if (uploaded == picture.version) continue;
+    setPicture(name, {picture.width, picture.height}, picture.rgba.data());
+    uploaded = picture.version;
+  }
 }
 
 bool Renderer::loadPicture(const std::string& name, const std::string& file) {
@@ -122,6 +143,7 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 size) {
     if (camera.enabled()) cameras_.push_back(&camera);
     return;
   });
+  syncPictures(engine);
   scene_->gather(engine);
   drawTargets(engine, stats);
   glViewport(0, 0, size.x, size.y);
@@ -139,8 +161,8 @@ FrameStats Renderer::render(Engine& engine, glm::ivec2 size) {
   return stats;
 }
 
-Picture Renderer::renderPicture(Engine& engine, glm::ivec2 size, FrameStats* stats) {
-  Picture picture;
+FramePixels Renderer::renderPicture(Engine& engine, glm::ivec2 size, FrameStats* stats) {
+  FramePixels picture;
   size = glm::max(size, glm::ivec2(1));
   if (!offscreen_ || offscreen_->size() != size) offscreen_ = std::make_unique<RenderTarget>(size);
   if (!offscreen_->complete()) return picture;
@@ -165,7 +187,7 @@ bool Renderer::capture(Engine& engine, const std::string& path, int superSize) {
                            largest));
     return false;
   }
-  const Picture picture = renderPicture(engine, size);
+  const FramePixels picture = renderPicture(engine, size);
   if (picture.rgba.empty()) {
     Log::Write(path + ": the capture could not be drawn offscreen");
     return false;

@@ -29,7 +29,7 @@ struct RendererSettings {
 };
 
 // A drawn frame read back: RGBA rows from the top.
-struct Picture {
+struct FramePixels {
   glm::ivec2 size{0};
   std::vector<std::uint8_t> rgba;
   [[nodiscard]] glm::u8vec4 at(int x, int y) const;  // y from the top
@@ -48,7 +48,7 @@ class Renderer {
   // draws at a multiple of it). Cameras drawing into pictures draw first, into their own targets.
   FrameStats render(Engine& engine, glm::ivec2 size);
   // The same frame into an offscreen target of `size`, read back.
-  Picture renderPicture(Engine& engine, glm::ivec2 size, FrameStats* stats = nullptr);
+  FramePixels renderPicture(Engine& engine, glm::ivec2 size, FrameStats* stats = nullptr);
   // The frame at superSize times the screen's size, written as a PNG; false (and a log line) if not.
   bool capture(Engine& engine, const std::string& path, int superSize = 1);
 
@@ -61,6 +61,8 @@ class Renderer {
 
  private:
   const Texture* picture(const std::string& name) const;
+  // Uploads what the engine's picture registry (downloads, decoded files) gained or replaced since.
+  void syncPictures(Engine& engine);
   void drawTargets(Engine& engine, FrameStats& stats);
   [[nodiscard]] Camera* screenCamera(Engine& engine) const;
 
@@ -68,6 +70,7 @@ class Renderer {
   std::unique_ptr<ScenePass> scene_;
   std::unique_ptr<UiPass> ui_;
   std::unordered_map<std::string, std::unique_ptr<Texture>> pictures_;
+  std::unordered_map<std::string, std::uint64_t> registryVersions_;  // registry pictures uploaded, by version
   std::unordered_map<std::string, std::unique_ptr<RenderTarget>> targets_;
   std::vector<Camera*> cameras_;
   std::unique_ptr<RenderTarget> offscreen_;  // for pictures and captures

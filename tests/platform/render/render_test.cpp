@@ -8,6 +8,7 @@
 
 #include <stb_image.h>
 
+#include "platform/media/pictures.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/gui_labels.h"
@@ -46,7 +47,7 @@ class RenderTest : public ::testing::Test {
     world_.engine().screenSize = screen;
   }
 
-  Picture draw(FrameStats* stats = nullptr) {
+  FramePixels draw(FrameStats* stats = nullptr) {
     return renderer_->renderPicture(world_.engine(), screen, stats);
   }
 
@@ -75,7 +76,7 @@ bool IsRed(glm::u8vec4 p) { return p.r > 120 && p.g < 40 && p.b < 40; }
 TEST_F(RenderTest, ARedBoxInFrontOfTheCameraIsRedAtTheScreenCentre) {
   world_.loadText(Scene(Box("Box", "[0, 0, 6]")));
   FrameStats stats;
-  const Picture picture = draw(&stats);
+  const FramePixels picture = draw(&stats);
   ASSERT_EQ(picture.size, screen);
   const glm::u8vec4 centre = picture.at(screen.x / 2, screen.y / 2);
   EXPECT_TRUE(IsRed(centre)) << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
@@ -102,7 +103,7 @@ TEST_F(RenderTest, ObjectsOutsideTheViewCostNoDrawCall) {
     SceneObject& hidden =
         *world_.loadText(R"({"objects": [)" + Box("Hidden", c.position).substr(2) + "]}").front();
     FrameStats stats;
-    const Picture picture = draw(&stats);
+    const FramePixels picture = draw(&stats);
     EXPECT_EQ(stats.drawCalls, alone.drawCalls);
     EXPECT_EQ(stats.objectsCulled, alone.objectsCulled + 1);
     EXPECT_EQ(stats.objectsDrawn, 1);
@@ -119,7 +120,7 @@ TEST_F(RenderTest, CollidersWithoutARendererAreDrawnAndTriggersAreNot) {
     {"name": "Zone", "position": [0, 0, 4], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [1, 1, 1]}]},
     {"name": "Walker", "position": [2, -1, 7], "components": [{"type": "CapsuleCollider", "radius": 0.4, "height": 1.8}]})"));
   FrameStats stats;
-  const Picture picture = draw(&stats);
+  const FramePixels picture = draw(&stats);
   // The wall, the walker's capsule and its facing marker.
   EXPECT_EQ(stats.objectsDrawn, 3);
   const glm::u8vec4 wall = picture.at(screen.x / 2, screen.y / 2);
@@ -141,7 +142,7 @@ std::string ImageAt(const std::string& extra) {
 
 bool IsGreen(glm::u8vec4 p) { return p.g > 200 && p.r < 30 && p.b < 30; }
 
-int CountIf(const Picture& picture, glm::ivec2 min, glm::ivec2 max, bool (*test)(glm::u8vec4)) {
+int CountIf(const FramePixels& picture, glm::ivec2 min, glm::ivec2 max, bool (*test)(glm::u8vec4)) {
   int n = 0;
   for (int y = min.y; y < max.y; ++y)
     for (int x = min.x; x < max.x; ++x) n += test(picture.at(x, y)) ? 1 : 0;
@@ -150,7 +151,7 @@ int CountIf(const Picture& picture, glm::ivec2 min, glm::ivec2 max, bool (*test)
 
 TEST_F(RenderTest, AnImageFilledHalfCoversTheLeftHalfOfItsRectangle) {
   world_.loadText(Canvas(ImageAt(R"(, "fillAmount": 0.5)")));
-  const Picture picture = draw();
+  const FramePixels picture = draw();
   // The rectangle is 100 x 40 at the centre of 160 x 120: x 30..130, y 40..80.
   EXPECT_EQ(CountIf(picture, {31, 41}, {79, 79}, IsGreen), 48 * 38);
   EXPECT_EQ(CountIf(picture, {81, 41}, {129, 79}, IsGreen), 0);
@@ -160,7 +161,7 @@ TEST_F(RenderTest, AnImageFilledHalfCoversTheLeftHalfOfItsRectangle) {
 TEST_F(RenderTest, ACanvasGroupAtAlphaZeroDrawsNothingAndHalfAlphaBlends) {
   world_.loadText(Canvas(ImageAt(""), "0"));
   FrameStats hidden;
-  const Picture none = draw(&hidden);
+  const FramePixels none = draw(&hidden);
   EXPECT_EQ(CountIf(none, {0, 0}, screen, [](glm::u8vec4 p) { return p.r + p.g + p.b > 0; }), 0);
   EXPECT_EQ(hidden.drawCalls, 0);
 
@@ -194,7 +195,7 @@ TEST_F(RenderTest, AWhiteLabelDrawsWhiteInsideItsRectangleOnly) {
   world_.loadText(
       Canvas(R"({"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [120, 40]},
       {"type": "Text", "text": "Hello", "fontSize": 24, "alignment": "MiddleCenter"}]})"));
-  const Picture picture = draw();
+  const FramePixels picture = draw();
   // The rectangle: x 20..140, y 40..80 from the top.
   const int inside = CountIf(picture, {20, 40}, {140, 80}, IsWhite);
   EXPECT_GT(inside, 40) << "the glyphs drew something";
@@ -219,7 +220,7 @@ TEST_F(RenderTest, TextAlignmentMovesTheGlyphsInsideTheRectangle) {
         Canvas(R"({"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [140, 100]},
         {"type": "Text", "text": "ab", "fontSize": 20, "alignment": ")" +
                std::string(c.alignment) + R"("}]})"));
-    const Picture picture = renderer_->renderPicture(world.engine(), screen);
+    const FramePixels picture = renderer_->renderPicture(world.engine(), screen);
     // The rectangle: x 10..150, y 10..110 from the top.
     EXPECT_EQ(CountIf(picture, {10, 10}, {80, 110}, IsWhite) > 0, c.left);
     EXPECT_EQ(CountIf(picture, {80, 10}, {150, 110}, IsWhite) > 0, c.right);
@@ -231,7 +232,7 @@ TEST_F(RenderTest, TextAlignmentMovesTheGlyphsInsideTheRectangle) {
 TEST_F(RenderTest, GuiLabelsDrawFromTheTopLeftOfTheScreen) {
   GuiLabels::Of(world_.engine())
       .label({{10, 10}, {80, 30}}, "Frame", 20, glm::vec4(1.0f), TextAnchor::UpperLeft);
-  const Picture picture = draw();
+  const FramePixels picture = draw();
   EXPECT_GT(CountIf(picture, {10, 10}, {90, 40}, IsWhite), 20);
   EXPECT_EQ(CountIf(picture, {0, 45}, screen, IsWhite), 0) << "nothing below the label's rectangle";
 }
@@ -245,10 +246,30 @@ TEST_F(RenderTest, ACameraWithATargetTextureShowsInTheImageOfThatName) {
         {"name": "Map", "components": [{"type": "RectTransform", "sizeDelta": [60, 60]},
             {"type": "Image", "sprite": "map"}]}]}]})");
   FrameStats stats;
-  const Picture picture = draw(&stats);
+  const FramePixels picture = draw(&stats);
   EXPECT_EQ(stats.cameras, 1) << "the picture's camera; no camera draws to the screen";
   EXPECT_TRUE(IsRed(picture.at(80, 60)));
   EXPECT_FALSE(IsRed(picture.at(20, 20))) << "outside the image the screen stays clear";
+}
+
+TEST_F(RenderTest, AnImageShowsTheRegistrysPictureOfItsNameAndFollowsAReplacementOrRemoval) {
+  world_.loadText(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Ad", "components": [{"type": "RectTransform", "sizeDelta": [60, 60]},
+            {"type": "Image", "sprite": "adPicture"}]}]}]})");
+  const auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 4 * 4; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    return rgba;
+  };
+  Pictures& pictures = Pictures::Of(world_.engine());
+  ASSERT_TRUE(pictures.put("adPicture", 4, 4, solid(255, 0, 0)));
+  EXPECT_TRUE(IsRed(draw().at(80, 60))) << "a downloaded picture shows where its image is";
+  ASSERT_TRUE(pictures.put("adPicture", 4, 4, solid(0, 255, 0)));
+  EXPECT_TRUE(IsGreen(draw().at(80, 60))) << "a replaced picture is uploaded again";
+  ASSERT_TRUE(pictures.remove("adPicture"));
+  const glm::u8vec4 plain = draw().at(80, 60);
+  EXPECT_FALSE(IsGreen(plain) || IsRed(plain)) << "a removed picture leaves the plain tinted rectangle";
 }
 
 TEST_F(RenderTest, WithTheMainCameraOffTheScreenShowsTheLatestPerspectiveCameraNotAMapView) {
@@ -260,7 +281,7 @@ TEST_F(RenderTest, WithTheMainCameraOffTheScreenShowsTheLatestPerspectiveCameraN
        "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 5}]})" +
                   Box("Box", "[0, 0, 6]") + "]}");
   FrameStats stats;
-  const Picture picture = draw(&stats);
+  const FramePixels picture = draw(&stats);
   EXPECT_TRUE(IsRed(picture.at(screen.x / 2, screen.y / 2)));
   EXPECT_EQ(stats.cameras, 1);
 }
@@ -305,13 +326,13 @@ TEST_F(RenderTest, ACharactersFacingMarkerShowsOnTheSideItFaces) {
         Scene(R"(, {"name": "Walker", "position": [0, -0.9, 4], "rotation": [0, )" + std::string(c.yaw) +
               R"(, 0], "components": [{"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.4,
                              "height": 1.8}]})"));
-    const Picture picture = renderer_->renderPicture(world.engine(), screen);
+    const FramePixels picture = renderer_->renderPicture(world.engine(), screen);
     EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsDark) > 0, c.markerSeen);
   }
 }
 
 // The ink's width from the leftmost to the rightmost white column.
-int InkWidth(const Picture& picture) {
+int InkWidth(const FramePixels& picture) {
   int left = picture.size.x, right = -1;
   for (int y = 0; y < picture.size.y; ++y)
     for (int x = 0; x < picture.size.x; ++x)
@@ -343,7 +364,7 @@ TEST_F(RenderTest, AScrollAreaShowsItsContentOnlyInsideItsOwnRectangle) {
       {"type": "ScrollRect", "content": "content"}], "children": [
         {"id": "content", "name": "Content", "components": [{"type": "RectTransform", "sizeDelta": [140, 100]},
             {"type": "Image", "color": [0, 1, 0, 1]}]}]})"));
-  const Picture picture = draw();
+  const FramePixels picture = draw();
   // The view: x 50..110, y 40..80 from the top.
   EXPECT_EQ(CountIf(picture, {50, 40}, {110, 80}, IsGreen), 60 * 40);
   EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsGreen), 60 * 40);
