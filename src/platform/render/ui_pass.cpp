@@ -13,6 +13,7 @@
 #include "platform/render/gl.h"
 #include "platform/ui/gui_labels.h"
 #include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_mask.h"
 
 namespace cm {
 namespace {
@@ -148,9 +149,12 @@ void UiPass::draw(Engine& engine, glm::ivec2 size, FrameStats& stats) {
 
 void UiPass::walk(const SceneObject& object, const Clip& clip) {
   if (!object.activeSelf()) return;
+  const auto* mask = object.getComponent<Mask>();
+  if (mask && !mask->isActiveAndEnabled()) mask = nullptr;
   for (const auto& component : object.components()) {
     if (component->destroyed() || !component->enabled()) continue;
     if (const auto* image = dynamic_cast<const Image*>(component.get())) {
+      if (mask && !mask->showMaskGraphic) continue;  // the mask's picture only clips
       drawImage(*image, clip);
     } else if (const auto* text = dynamic_cast<const Text*>(component.get())) {
       const float alpha = text->visibleAlpha();
@@ -161,8 +165,10 @@ void UiPass::walk(const SceneObject& object, const Clip& clip) {
     }
   }
   Clip inner = clip;
-  if (const auto* scroll = object.getComponent<ScrollRect>(); scroll && scroll->isActiveAndEnabled()) {
-    // A scroll area shows its content only inside its own rectangle, as it takes touches only there.
+  const auto* scroll = object.getComponent<ScrollRect>();
+  if ((scroll && scroll->isActiveAndEnabled()) || mask) {
+    // A scroll area shows its content only inside its own rectangle, as it takes touches only there;
+    // a mask (the minimap's window) clips what lies under it the same way.
     const UiRect bounds = ScreenBounds(PlacementOf(object));
     const glm::ivec2 lo(glm::floor(bounds.min * pixelScale_)), hi(glm::ceil(bounds.max() * pixelScale_));
     inner.min = clip.on ? glm::max(clip.min, lo) : lo;

@@ -13,6 +13,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/gui_labels.h"
 #include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_mask.h"
 #include "platform/ui/ui_widgets.h"
 #include "support/alloc_counter.h"
 #include "support/harness.h"
@@ -368,6 +369,24 @@ TEST_F(RenderTest, AScrollAreaShowsItsContentOnlyInsideItsOwnRectangle) {
   // The view: x 50..110, y 40..80 from the top.
   EXPECT_EQ(CountIf(picture, {50, 40}, {110, 80}, IsGreen), 60 * 40);
   EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsGreen), 60 * 40);
+}
+
+TEST_F(RenderTest, AMaskClipsWhatLiesUnderItAndItsPictureShowsOnlyWhenAskedTo) {
+  world_.loadText(
+      Canvas(R"({"name": "Window", "components": [{"type": "RectTransform", "sizeDelta": [60, 40]},
+      {"type": "Image", "color": [1, 0, 0, 1]}, {"type": "Mask"}], "children": [
+        {"name": "Map", "components": [{"type": "RectTransform", "sizeDelta": [140, 100], "anchoredPosition": [60, 0]},
+            {"type": "Image", "color": [0, 1, 0, 1]}]}]})"));
+  Mask* mask = world_.engine().findByPath("Canvas/Window", true)->getComponent<Mask>();
+  ASSERT_NE(mask, nullptr);
+  for (const bool showMaskGraphic : {true, false}) {
+    SCOPED_TRACE(showMaskGraphic);
+    mask->showMaskGraphic = showMaskGraphic;
+    const FramePixels picture = draw();
+    // The window: x 50..110, y 40..80 from the top; the map covers its right part and far beyond.
+    EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsGreen), 40 * 40) << "only the part inside the window";
+    EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsRed), showMaskGraphic ? 20 * 40 : 0);
+  }
 }
 
 // The window draws every frame: once the scene has settled, drawing it again takes no heap memory of ours.
