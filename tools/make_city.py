@@ -273,7 +273,7 @@ def city():
                                    "gearText": "gearText"}}],
      "children": [
        {"id": "tachometer", "name": "Tachometer", "layer": "UI", "active": False,
-        "components": [rect((0, 0), pos=(430, 160), size=(300, 300)), image((0, 0, 0, 0.5), False)],
+        "components": [rect((0, 0), pos=(430, 200), size=(300, 300)), image((0, 0, 0, 0.5), False)],
         "children": [
           {"id": "needle", "name": "Needle", "layer": "UI",
            "components": [rect(pos=(0, 0), size=(120, 8), pivot=(0, 0.5)), image((1, 0.3, 0.1, 1), False)]},
