@@ -32,8 +32,11 @@ def image(color=(1, 1, 1, 1), raycast=True):
   return {"type": "Image", "sprite": "", "color": list(color), "raycastTarget": raycast}
 
 
-def label(name, s, size, rc, id=None):
-  o = {"name": name, "layer": "UI", "components": [rc, {"type": "Text", "text": s, "fontSize": size}]}
+def label(name, s, size, rc, id=None, align=None):
+  text = {"type": "Text", "text": s, "fontSize": size}
+  if align:
+    text["alignment"] = align
+  o = {"name": name, "layer": "UI", "components": [rc, text]}
   if id:
     o["id"] = id
   return o
@@ -41,9 +44,9 @@ def label(name, s, size, rc, id=None):
 
 def button(name, caption, pos, size, target, op):
   return {"name": name, "layer": "UI",
-          "components": [rect(pos=pos, size=size), image((0.9, 0.9, 0.9, 0.8)),
+          "components": [rect(pos=pos, size=size), image((0.16, 0.3, 0.5, 1)),
                          {"type": "Button", "onClick": [{"target": target, "component": "TrafficManager", "operation": op}]}],
-          "children": [label("Label", caption, 22, stretch())]}
+          "children": [label("Label", caption, 22, stretch(), align="MiddleCenter")]}
 
 
 def loop(x0, x1, z0, z1, step=25):
@@ -270,7 +273,7 @@ def city():
                                    "gearText": "gearText"}}],
      "children": [
        {"id": "tachometer", "name": "Tachometer", "layer": "UI", "active": False,
-        "components": [rect((1, 0), pos=(-190, 190), size=(300, 300)), image((0, 0, 0, 0.5), False)],
+        "components": [rect((0, 0), pos=(430, 200), size=(300, 300)), image((0, 0, 0, 0.5), False)],
         "children": [
           {"id": "needle", "name": "Needle", "layer": "UI",
            "components": [rect(pos=(0, 0), size=(120, 8), pivot=(0, 0.5)), image((1, 0.3, 0.1, 1), False)]},
@@ -284,10 +287,10 @@ def city():
         "components": [stretch(), image((0.1, 0.1, 0.1, 0.9))]},
        {"id": "vehicleControl", "name": "DriveControls", "layer": "UI",
         "components": [stretch(), {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}],
-        "children": [button("GetOutButton", "Get out", (-560, 250), (140, 60), "traffic", "EnterOrLeaveVehicle")]},
+        "children": [button("GetOutButton", "Get out", (540, 80), (140, 60), "traffic", "EnterOrLeaveVehicle")]},
        {"id": "playerControl", "name": "PlayerControls", "layer": "UI",
         "components": [stretch(), {"type": "CanvasGroup"}],
-        "children": [button("GetInButton", "Get in", (-560, 250), (140, 60), "traffic", "EnterOrLeaveVehicle")]}]},
+        "children": [button("GetInButton", "Get in", (540, 80), (140, 60), "traffic", "EnterOrLeaveVehicle")]}]},
   ]
   parked_template = car("TrafficCar", [0, 0, 0], 0, "", npc=True)
   parked_template["id"] = "trafficCar"
