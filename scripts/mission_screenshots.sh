@@ -25,7 +25,7 @@ shots=(
   "12 30.6"  # aiming at the tycoon's crew
   "13 30"    # tailing the car
   "14 32"    # holding the block
-  "15 22.3"  # aiming at the first rigged van
+  "15 22.3"  # just before the shot at the first rigged van
 )
 
 for shot in "${shots[@]}"; do
