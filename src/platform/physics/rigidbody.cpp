@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "platform/physics/collider.h"
 #include "platform/core/engine.h"
-#include "platform/physics/physics_system.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
 
 namespace cm {
 
@@ -77,10 +77,26 @@ void Rigidbody::addForce(glm::vec3 force, ForceMode mode) {
   if (PhysicsWorld* w = world()) w->addForce(body_->id(), force, mode);
 }
 
-void Rigidbody::refreshColliders() {
-  PhysicsSystem& system = PhysicsSystem::Of(engine());
-  for (Collider* collider : object().getComponentsInChildren<Collider>(true)) system.refresh(*collider);
+namespace {
+
+// Walks the tree in place: a body switched on with every pooled shot must not build a list each time.
+void RefreshBelow(PhysicsSystem& system, const SceneObject& object) {
+  const std::uint32_t wanted = ComponentSlot<Collider>();
+  const auto& components = object.components();
+  // A refresh can end contacts, and their handlers may add components; those are picked up next time.
+  const std::size_t count = components.size();
+  for (std::size_t i = 0; i < count && i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (c->destroyed()) continue;
+    if (Collider* collider = SceneObject::As<Collider>(c, wanted)) system.refresh(*collider);
+  }
+  const auto& children = object.children();
+  for (std::size_t i = 0; i < children.size(); ++i) RefreshBelow(system, *children[i]);
 }
+
+}  // namespace
+
+void Rigidbody::refreshColliders() { RefreshBelow(PhysicsSystem::Of(engine()), object()); }
 
 void Rigidbody::onEnable() { refreshColliders(); }
 

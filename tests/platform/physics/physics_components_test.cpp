@@ -11,6 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
+#include "support/alloc_counter.h"
 #include "support/harness.h"
 
 namespace cm {
@@ -137,6 +138,33 @@ TEST_F(PhysicsComponentsTest, BodyAndObjectPoseAreOneAndFreezingHoldsIt) {
   EXPECT_NEAR(crate.position().x, 3.0f, 1e-3f);
   EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);  // resting on the ground
   EXPECT_LT(body.speed(), 0.1f);
+}
+
+// Shots switch their bodies on every time they are fired; checking the colliders under a body must not
+// cost an allocation, and must still leave the first collider carrying the body and the child following.
+TEST_F(PhysicsComponentsTest, SwitchingABodyOnAgainAllocatesNothingAndKeepsItsColliders) {
+  SceneObject& cart = ball("Cart", {0, 5, 0});
+  SceneObject& wheel = engine.createObject("Wheel");
+  wheel.setParent(&cart, false);
+  wheel.addComponent<SphereCollider>();
+  Rigidbody& body = *cart.getComponent<Rigidbody>();
+  frames(2);
+  auto toggle = [&] {
+    body.setEnabled(false);
+    body.setEnabled(true);
+  };
+  for (int i = 0; i < 10; ++i) toggle();
+  {
+    const alloc::LibraryAllocationsCounted counting;
+    const long before = alloc::AllocationCount();
+    for (int i = 0; i < 100; ++i) toggle();
+    EXPECT_EQ(alloc::AllocationCount() - before, 0);
+  }
+  EXPECT_EQ(body.bodyCollider(), cart.getComponent<SphereCollider>());
+  const float height = cart.position().y;
+  frames(10);
+  EXPECT_LT(cart.position().y, height) << "the body still falls";
+  EXPECT_NEAR(wheel.position().y, cart.position().y, 1e-4f) << "the child follows it";
 }
 
 TEST_F(PhysicsComponentsTest, RaycastNamesColliderAndObjectAndSkipsTheIgnoreLayer) {
