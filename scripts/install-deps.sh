@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libimgui-dev libstb-dev libegl-dev libgl-dev  # the window, the renderer and its pictures
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0 xvfb xauth      # drawing with no display: offscreen and under Xvfb
   libcurl4-openssl-dev libtweeny-dev libcpp-httplib-dev     # picture downloads, panel tweens, the test server
+  sqlite3                                                   # scripts/mission_screenshots.sh seeds saved games
 )
 
 missing=()
