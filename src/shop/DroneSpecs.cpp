@@ -66,13 +66,13 @@ void DroneSpecs::Describe(TypeBuilder<DroneSpecs>& t) {
 DroneSpecs::Upgrade DroneSpecs::upgrade(int k) const {
   switch (k) {
     case 1:
-      return {&Spec1Btn, &Sp1TxtMaxed, &CoinsMoney1, &Spec1Bar, &Worth1, &Coins1, &Money1};
+      return {&Spec1Btn, &Sp1TxtMaxed, &CoinsMoney1, &Spec1Bar, &Worth1, &Coins1, &Money1, "Spec1"};
     case 2:
-      return {&Spec2Btn, &Sp2TxtMaxed, &CoinsMoney2, &Spec2Bar, &Worth2, &Coins2, &Money2};
+      return {&Spec2Btn, &Sp2TxtMaxed, &CoinsMoney2, &Spec2Bar, &Worth2, &Coins2, &Money2, "Spec2"};
     case 3:
-      return {&Spec3Btn, &Sp3TxtMaxed, &CoinsMoney3, &Spec3Bar, &Worth3, &Coins3, &Money3};
+      return {&Spec3Btn, &Sp3TxtMaxed, &CoinsMoney3, &Spec3Bar, &Worth3, &Coins3, &Money3, "Spec3"};
     default:
-      return {&Spec4Btn, &Sp4TxtMaxed, &CoinsMoney4, &Spec4Bar, &Worth4, &Coins4, &Money4};
+      return {&Spec4Btn, &Sp4TxtMaxed, &CoinsMoney4, &Spec4Bar, &Worth4, &Coins4, &Money4, "Spec4"};
   }
 }
 
@@ -129,7 +129,7 @@ void DroneSpecs::buy(int k) {
   } else if (Menu* store = StoreMenu.get()) {
     store->setIsOpen(true);
   }
-  Log::Write("Spec" + std::to_string(k));
+  Log::Write(u.tried);
 }
 
 void DroneSpecs::DoneLoadOut() { ProfileStore::WriteInt("LoadOut", LoadOut); }

@@ -46,6 +46,7 @@ class DroneSpecs : public Component {
     const std::vector<int>* worth;
     const Ref<Text>* coins;
     const Ref<Text>* money;
+    const char* tried;  // the log line of a tap on this upgrade
   };
   [[nodiscard]] Upgrade upgrade(int k) const;
   void buy(int k);

@@ -105,17 +105,17 @@ void TouchWeaponStore::start() { Initialize(); }
 void TouchWeaponStore::Initialize() {
   const Ref<TouchWeaponStore> self(this);
   for (int weapon = 0; weapon < 4; ++weapon) {
-    const Weapon_Specs& specs = *row(weapon).specs;
+    const Weapon_Specs& prices = *row(weapon).prices;
     const auto w = static_cast<std::size_t>(weapon);
-    ShowPrice(specs.Weapon_WorthText, specs.WeaponWorth, " CASH");
-    OnClick(specs.BuyWeaponBtn, self, buyHandlers[w]);
+    ShowPrice(prices.Weapon_WorthText, prices.WeaponWorth, " CASH");
+    OnClick(prices.BuyWeaponBtn, self, buyHandlers[w]);
     // The first pack's label has the space, the others not: as the store has always shown them.
-    ShowPrice(specs.Mag0_text, specs.Mag0_Worth, " CASH");
-    ShowPrice(specs.Mag1_Text, specs.Mag1_Worth, "CASH");
-    ShowPrice(specs.Mag2_Text, specs.Mag2_Worth, "CASH");
-    ShowPrice(specs.Mag3_Text, specs.Mag3_Worth, "CASH");
+    ShowPrice(prices.Mag0_text, prices.Mag0_Worth, " CASH");
+    ShowPrice(prices.Mag1_Text, prices.Mag1_Worth, "CASH");
+    ShowPrice(prices.Mag2_Text, prices.Mag2_Worth, "CASH");
+    ShowPrice(prices.Mag3_Text, prices.Mag3_Worth, "CASH");
     for (int pack = 0; pack < 4; ++pack)
-      OnClick(specs.magBtn(pack), self, packHandlers[w][static_cast<std::size_t>(pack)]);
+      OnClick(prices.magBtn(pack), self, packHandlers[w][static_cast<std::size_t>(pack)]);
   }
 }
 
@@ -131,7 +131,7 @@ void TouchWeaponStore::LoadLevel() {
 
 void TouchWeaponStore::buyWeapon(int weapon) {
   const WeaponRow r = row(weapon);
-  if (!Spend("Cash", r.specs->WeaponWorth)) return;
+  if (!Spend("Cash", r.prices->WeaponWorth)) return;
   ProfileStore::WriteInt(weapons[static_cast<std::size_t>(weapon)].ownedKey, 1);
   Open(r.purchase, false);
   Open(r.magazines, true);
@@ -139,9 +139,9 @@ void TouchWeaponStore::buyWeapon(int weapon) {
 
 void TouchWeaponStore::buyMagazines(int weapon, int pack) {
   const WeaponRow r = row(weapon);
-  if (!Spend("Cash", r.specs->magWorth(pack))) return;
+  if (!Spend("Cash", r.prices->magWorth(pack))) return;
   const std::string_view key = weapons[static_cast<std::size_t>(weapon)].magsKey;
-  ProfileStore::WriteInt(key, ProfileStore::ReadInt(key) + 3 * (pack + 1));
+  ProfileStore::AddInt(key, 3 * (pack + 1));
   Open(r.magazines, false);
 }
 

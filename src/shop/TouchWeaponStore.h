@@ -64,7 +64,7 @@ class TouchWeaponStore : public Component {
 
  private:
   struct WeaponRow {
-    const Weapon_Specs* specs;
+    const Weapon_Specs* prices;
     Menu* purchase;
     Menu* selected;
     Menu* magazines;

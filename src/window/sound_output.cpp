@@ -17,12 +17,12 @@ namespace {
 
 // Reads a WAV file into one channel at the output rate; false when SDL cannot read or convert it.
 bool LoadWav(const std::string& path, ClipSamples& out) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) return false;
+  if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) return false;
   SDL_AudioCVT convert;
-  const int built = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1,
+  const int built = SDL_BuildAudioCVT(&convert, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1,
                                       SoundOutput::sampleRate);
   if (built < 0) {
     SDL_FreeWAV(data);

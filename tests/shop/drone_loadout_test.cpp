@@ -13,14 +13,27 @@
 namespace cm {
 namespace {
 
+// The panel's field names of upgrades 1 to 4.
+struct UpgradeFields {
+  const char* button;
+  const char* maxed;
+  const char* price;
+  const char* bar;
+};
+constexpr UpgradeFields upgradeFields[] = {{"Spec1Btn", "Sp1TxtMaxed", "CoinsMoney1", "Spec1Bar"},
+                                           {"Spec2Btn", "Sp2TxtMaxed", "CoinsMoney2", "Spec2Bar"},
+                                           {"Spec3Btn", "Sp3TxtMaxed", "CoinsMoney3", "Spec3Bar"},
+                                           {"Spec4Btn", "Sp4TxtMaxed", "CoinsMoney4", "Spec4Bar"}};
+
 // Two drones: "Scout" owned from the start, "Heavy" not. Upgrade k costs [100 k, 50 k].
 std::string DronePanel(const std::string& name, bool first) {
   std::string fields, objects;
   for (int k = 1; k <= 4; ++k) {
     const std::string n = std::to_string(k);
     const std::string p = name + n;
-    fields += R"(, "Spec)" + n + R"(Btn": ")" + p + R"(btn", "Sp)" + n + R"(TxtMaxed": ")" + p +
-              R"(maxed", "CoinsMoney)" + n + R"(": ")" + p + R"(price", "Spec)" + n + R"(Bar": ")" + p +
+    const UpgradeFields& f = upgradeFields[static_cast<std::size_t>(k - 1)];
+    fields += R"(, ")" + std::string(f.button) + R"(": ")" + p + R"(btn", ")" + f.maxed + R"(": ")" + p +
+              R"(maxed", ")" + f.price + R"(": ")" + p + R"(price", ")" + f.bar + R"(": ")" + p +
               R"(bar", "Worth)" + n + R"(": [)" + std::to_string(100 * k) + ", " + std::to_string(50 * k) +
               R"(], "Coins)" + n + R"(": ")" + p + R"(coins", "Money)" + n + R"(": ")" + p + R"(money")";
     for (const char* part : {"btn", "maxed", "price"}) {

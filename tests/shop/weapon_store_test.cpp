@@ -32,7 +32,7 @@ std::string Label(const std::string& id) {
   return R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "components": [{"type": "Text", "text": "?"}]})";
 }
 
-std::string Specs(int w, int worth, int mag0, int mag1, int mag2, int mag3) {
+std::string WeaponPrices(int w, int worth, int mag0, int mag1, int mag2, int mag3) {
   const std::string n = std::to_string(w);
   return R"({"BuyWeaponBtn": "buy)" + n + R"(", "WeaponWorth": )" + std::to_string(worth) +
          R"(, "Weapon_WorthText": "price)" + n + R"(", "Mag0_Worth": )" + std::to_string(mag0) +
@@ -62,7 +62,7 @@ std::string StoreScene() {
       R"({"name": "Store", "components": [{"type": "TouchWeaponStore", "LoadingMenu": "loading", "StoreMenu": "store")";
   for (int w = 1; w <= 4; ++w) {
     const std::string n = std::to_string(w);
-    store += R"(, "Weapon)" + n + R"(": )" + Specs(w, 100 * w, 10 * w, 20 * w, 30 * w, 40 * w);
+    store += R"(, "Weapon)" + n + R"(": )" + WeaponPrices(w, 100 * w, 10 * w, 20 * w, 30 * w, 40 * w);
     store += R"(, "Weapon)" + n + R"(Menu": "buyPanel)" + n + R"(", "Weapon)" + n +
              R"(Selected": "selected)" + n + R"(", "Weapn)" + n + R"(MagazineMenu": "magPanel)" + n + R"(")";
     add(Panel("buyPanel" + n));
