@@ -73,9 +73,7 @@ void MiniMapGTA::playerStep(SceneObject& tracked, RectTransform& icon, RectTrans
   RectTransform& map = *miniMapRect.get();
   minimap::PlaceIcon(icon, tracked, terrainScale, mapSize());
   if (SceneObject* cameraObject = mainCamera.get(); cameraObject && cameraObject->activeInHierarchy()) {
-    // The main camera as Camera::Main finds it, without the list it builds: this runs every frame.
-    const Camera* main = engine().findObjectOfType<Camera>(
-        [](const Camera& camera) { return camera.enabled() && camera.object().compareTag("MainCamera"); });
+    const Camera* main = Camera::Main(engine());
     const SceneObject& turnWith = main ? main->object() : *cameraObject;
     map.object().setLocalRotation(FromEuler({0.0f, 0.0f, minimap::Yaw(turnWith)}));
   }
