@@ -107,8 +107,9 @@ class HeadlessRun {
     return failure.status;
   }
 
-  static void logDone(std::size_t number, const ScenarioStep& step) {
-    Log::Write("scenario step " + std::to_string(number) + " done (line " + std::to_string(step.line) + ")");
+  // The time tells a scenario's author when a steer ended, for the absolute times of the steps after it.
+  void logDone(std::size_t number, const ScenarioStep& step) const {
+    Log::Write(fmt::format("scenario step {} done (line {}, at {:.3f} s)", number, step.line, time_));
   }
 
   double dueTime(const ScenarioStep& step) const {

@@ -4,9 +4,9 @@
 
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
-#include "platform/media/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/media/audio.h"
 #include "platform/scene/scene_system.h"
 #include "publisher/ClientIde.h"
 #include "publisher/ClientIdeSystem.h"
@@ -23,11 +23,16 @@ void Unmute() {
 }
 }  // namespace
 
+void MissionText::DescribeRecord(FieldList<MissionText>& f) {
+  f.field("LevelName", &MissionText::LevelName).field("MissionObjective", &MissionText::MissionObjective);
+}
+
 void gamplaymanager::Describe(TypeBuilder<gamplaymanager>& t) {
   t.field("CurrentMenu", &gamplaymanager::CurrentMenu)
       .field("gamplaymenu", &gamplaymanager::gamplaymenu)
       .field("loadingmenu", &gamplaymanager::loadingmenu)
       .field("canvasMain", &gamplaymanager::canvasMain)
+      .field("missionTexts", &gamplaymanager::missionTexts)
       .operation("Replay", &gamplaymanager::Replay)
       .operation("Resume", &gamplaymanager::Resume)
       .operation("Next", &gamplaymanager::Next)
@@ -40,6 +45,16 @@ void gamplaymanager::Describe(TypeBuilder<gamplaymanager>& t) {
       .operation("OtherMenuopen", &gamplaymanager::OtherMenuopen)
       .operation("OtherMenu", &gamplaymanager::OtherMenu)
       .operation("MoreApps", &gamplaymanager::MoreApps);
+}
+
+// Before any start, where the HUD's readouts take them.
+void gamplaymanager::awake() {
+  // Mission k sits at build index k + 3.
+  const int mission = SceneSystem::Of(engine()).activeIndex() - 3;
+  if (mission < 0 || mission >= static_cast<int>(missionTexts.size())) return;
+  const MissionText& text = missionTexts[static_cast<std::size_t>(mission)];
+  ProfileStore::WriteString("LevelName", text.LevelName);
+  ProfileStore::WriteString("LevelObjective", text.MissionObjective);
 }
 
 void gamplaymanager::start() {

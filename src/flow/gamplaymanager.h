@@ -2,13 +2,24 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "flow/Menu.h"
 #include "platform/core/component.h"
 #include "platform/core/component_registry.h"
+#include "platform/core/fields.h"
 #include "platform/scene/scene_manager.h"
 
 namespace cm {
+
+// A mission's name and objective as the menu's mission list shows them, in mission order.
+struct MissionText {
+  std::string LevelName;
+  std::string MissionObjective;
+
+  static void DescribeRecord(FieldList<MissionText>& f);
+};
 
 class gamplaymanager : public Component {
  public:
@@ -18,10 +29,14 @@ class gamplaymanager : public Component {
   Ref<Menu> gamplaymenu;
   Ref<Menu> loadingmenu;
   Ref<SceneObject> canvasMain;
+  // Stored as "LevelName" and "LevelObjective" when a mission scene wakes, so a mission reached with
+  // Next shows its own name and objective and not the one picked on the menu.
+  std::vector<MissionText> missionTexts;
 
   // The scene load last started when leaving a mission; followed by LoadingPercentage2.
   static std::shared_ptr<SceneLoad> async1;
 
+  void awake() override;
   void start() override;
 
   // Panel buttons; current_menu is the panel the button sits on, or null.

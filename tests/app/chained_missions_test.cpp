@@ -26,9 +26,9 @@ constexpr bool sanitized = __has_feature(address_sanitizer);
 constexpr bool sanitized = false;
 #endif
 
-// Level3 .. Level11 won; Next from the last of them opens Level12.
-constexpr int missionsWon = 9;
-constexpr const char* sceneAfterwards = "Level12";
+// Level3 .. Level15 won; Next from the last of them opens the weapon store.
+constexpr int missionsWon = 13;
+constexpr const char* sceneAfterwards = "WeaponStore";
 
 class ChainedMissionsTest : public ::testing::Test {
  protected:
@@ -55,7 +55,7 @@ class ChainedMissionsTest : public ::testing::Test {
   Run play(const std::string& name) const {
     const fs::path run = dir_ / name;
     fs::create_directories(run);
-    const auto scenario = (fs::path(CM_SOURCE_DIR) / "scenarios/playthrough/first_nine_won.jsonl").string();
+    const auto scenario = (fs::path(CM_SOURCE_DIR) / "scenarios/playthrough/whole_game_won.jsonl").string();
     const std::string command = std::string(CM_CITYMISSIONS_EXE) + " --headless --quiet --seed 3" +
                                 " --date 2026-12-24 --profile " + (run / "profile.db").string() +
                                 " --scenario " + scenario + " --state-out " + (run / "state.json").string() +

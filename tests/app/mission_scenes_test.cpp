@@ -7,6 +7,7 @@
 
 #include "combat/PlayerHealthbar.h"
 #include "flow/GameManager.h"
+#include "flow/LevelSelection.h"
 #include "flow/Menu.h"
 #include "flow/ProfileStore.h"
 #include "flow/Timer.h"
@@ -126,6 +127,28 @@ TEST_F(MissionScenesTest, EachMissionStartsThePlayerAtTheCitysStartPoint) {
     SceneObject* start = world->find("PlayerStart");
     ASSERT_TRUE(player && start);
     EXPECT_EQ(player->position(), start->position());
+  }
+}
+
+// A mission reached with Next, not picked on the menu, still shows its own name and objective, and the
+// mission scenes' copy of the texts agrees with the menu's list.
+TEST_F(MissionScenesTest, EachMissionShowsTheMenuListsNameAndObjectiveHoweverItWasReached) {
+  world.restart();
+  world.startShippedScene(2);
+  auto* list = world->findObjectOfType<LevelSelection>();
+  ASSERT_TRUE(list);
+  const std::vector<ButtonsTextures> missions = list->Buttons_Textures;
+  ASSERT_EQ(missions.size(), 13u);
+  for (int index = 3; index <= 15; ++index) {
+    SCOPED_TRACE("build index " + std::to_string(index));
+    // What the menu stored for the mission before: the previous one.
+    ProfileStore::WriteString("LevelName", "Picked on the menu");
+    ProfileStore::WriteString("LevelObjective", "Its objective");
+    boot(index);
+    const ButtonsTextures& mission = missions[static_cast<std::size_t>(index - 3)];
+    EXPECT_EQ(world->find("Canvas/HUD/LevelName")->getComponent<Text>()->text, mission.LevelName);
+    EXPECT_EQ(world->find("Canvas/HUD/Objective")->getComponent<Text>()->text, mission.MissionObjective);
+    EXPECT_EQ(ProfileStore::ReadString("LevelObjective"), mission.MissionObjective);
   }
 }
 
