@@ -609,7 +609,7 @@ TEST_F(RunnerTest, DumpSceneGivesRotationsInSceneFileDegreesScalesAndTextColours
 }
 
 TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
-  // Mission 0 runs against a two-minute countdown; clearing goes through the level-clear trigger's step.
+  // Mission 0 runs against a two-minute countdown; the replay is won by driving the checkpoints to the bay.
   auto scenario = file("life.jsonl", R"(
 {"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"}
 {"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission1"}
@@ -641,12 +641,18 @@ TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
 {"at": 138, "do": "expect", "scene": "Level3"}
 {"at": 138, "do": "expect", "flag": "GameManager.GameOver", "is": false}
 {"at": 138, "do": "expect", "profile": {"adss_gameover": 0, "Cash": 0}}
-{"at": 138.5, "do": "move", "tag": "Player", "to": [0, 0, 60]}
-{"at": 138.6, "do": "expect", "profile": {"Cash": 200, "LevelScore": 100, "LevelsCleared": 1, "MissionSelected": 1, "adss_clear": 1}}
-{"at": 138.6, "do": "expect", "hostCall": ["ADShowNative", "103"], "count": 2}
-{"at": 139, "do": "click", "path": "Panels/LevelClearedPanel/NextButton"}
-{"at": 141, "do": "expect", "scene": "Level4"}
-{"at": 141, "do": "expect", "profile": {"Cash": 200, "LevelScore": 100, "MissionSelected": 1}}
+{"at": 138.5, "do": "steer", "toward": "ParkedCar2/Handle", "within": 0.4, "timeout": 12}
+{"after": 0.1, "do": "press", "name": "EnterVehicle"}
+{"after": 0.1, "do": "steer", "toward": "CheckPoints/CheckPoint1", "within": 2, "timeout": 20}
+{"after": 0, "do": "steer", "toward": "CheckPoints/CheckPoint2", "within": 2, "timeout": 15}
+{"after": 0, "do": "steer", "toward": "CheckPoints/CheckPoint3", "within": 2, "timeout": 15}
+{"after": 0, "do": "steer", "toward": "CheckPoints/EndPoint", "within": 2, "timeout": 15}
+{"after": 0, "do": "steer", "toward": "ParkingLevelClear", "within": 1, "timeout": 15}
+{"after": 2, "do": "expect", "profile": {"Cash": 200, "LevelScore": 100, "LevelsCleared": 1, "MissionSelected": 1, "adss_clear": 1}}
+{"after": 0, "do": "expect", "hostCall": ["ADShowNative", "103"], "count": 2}
+{"after": 0.5, "do": "click", "path": "Panels/LevelClearedPanel/NextButton"}
+{"after": 2, "do": "expect", "scene": "Level4"}
+{"after": 0, "do": "expect", "profile": {"Cash": 200, "LevelScore": 100, "MissionSelected": 1}}
 )");
   auto r = run("--scenario " + scenario + " --state-out " + path("state.json"));
   ASSERT_EQ(r.status, 0) << r.output;
