@@ -2,8 +2,10 @@
 // (clearing and finishing the same target) and the game's logic frame, interleaved in one run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "flow/ProfileStore.h"
 #include "game/components.h"
@@ -93,5 +95,45 @@ void BM_RenderCityLogicFrame(benchmark::State& state) {
   for (auto _ : state) d.engine->frame(kFrame);
 }
 BENCHMARK(BM_RenderCityLogicFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(10);
+
+// The same logic frame timed alone, after what comes between two frames: the window's drawing (the
+// frame drawn and finished), or the same wall time of nothing (a sleep). Back to back, above, is the
+// floor: the work is the same, only what the machine did in between differs.
+void BM_RenderCityLogicFrameAfterDrawing(benchmark::State& state) {
+  Drawing& d = City();
+  if (!d.context) return state.SkipWithError(("no offscreen context: " + d.why).c_str());
+  d.target->bind();
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.renderer->render(*d.engine, kScreen);
+    glFinish();
+    state.ResumeTiming();
+    d.engine->frame(kFrame);
+  }
+}
+BENCHMARK(BM_RenderCityLogicFrameAfterDrawing)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(200)
+    ->Repetitions(10);
+
+void BM_RenderCityLogicFrameAfterIdle(benchmark::State& state) {
+  Drawing& d = City();
+  if (!d.context) return state.SkipWithError(("no offscreen context: " + d.why).c_str());
+  const auto gap = std::chrono::microseconds(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(gap);
+    state.ResumeTiming();
+    d.engine->frame(kFrame);
+  }
+}
+// 10 ms: about what a window frame spent drawing on this machine.
+BENCHMARK(BM_RenderCityLogicFrameAfterIdle)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(200)
+    ->Repetitions(10);
 
 }  // namespace
