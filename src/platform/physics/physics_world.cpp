@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +30,9 @@ constexpr float minMass = 1e-4f;
 constexpr float minSize = 1e-4f;
 // Long rays lose precision in Bullet's fractions; nothing in a level is further away than this.
 constexpr float maxRayLength = 1e6f;
+// Enough for every shot of a fight in flight at once; a scene switch leaves the old level's colliders
+// among the spares, and the oldest give way as the new scene's come and go.
+constexpr std::size_t maxSpares = 128;
 
 bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -83,6 +87,7 @@ Shape Shape::Mesh(std::shared_ptr<const TriangleMesh> mesh) {
 
 PhysicsWorld::PhysicsWorld(const WorldSettings& settings) : bullet_(std::make_unique<Bullet>()) {
   bullet_->world.setGravity(ToBt(settings.gravity));
+  spares_.reserve(maxSpares);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -120,7 +125,44 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc, const BodyDesc* bodyDe
   const Shape& shape = desc.shape;
   Check(desc.layer >= 0 && desc.layer < Layers::Count, "layer out of range");
   Check(Finite(desc.position) && Finite(shape.center), "position is not finite");
+  if (bodyDesc) {
+    Check(Finite(bodyDesc->velocity) && std::isfinite(bodyDesc->mass), "body values are not finite");
+  }
+  // A spare's shape passed these checks when it was built, so taking one cannot throw.
+  std::unique_ptr<Slot> slotPtr = takeSpare(shape, bodyDesc != nullptr);
+  if (slotPtr) {
+    setUpAgain(*slotPtr, desc, bodyDesc);
+  } else {
+    slotPtr = build(desc, bodyDesc);
+  }
 
+  // Take a slot only once nothing can throw any more.
+  const ColliderId id = slots_.insert(std::move(slotPtr));
+  const std::uint32_t index = id.slot();
+  Slot& slot = *slots_.at(index);
+  slot.enabled = desc.enabled;
+  slot.trigger = desc.isTrigger;
+  slot.layer = desc.layer;
+  slot.userData = desc.userData;
+  slot.object->setUserIndex(static_cast<int>(index));
+  slot.object->setUserIndex2(desc.layer);
+
+  if (slot.trigger) {
+    slot.object->setCollisionFlags(slot.object->getCollisionFlags() |
+                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  }
+  if (slot.body) {
+    setKinematic(id, slot.kinematic);  // sets mass, flags and gravity
+    setConstraints(id, bodyDesc->constraints);
+    slot.body->setLinearVelocity(ToBt(bodyDesc->velocity * AxisFactor(slot.constraints, FreezePositionX)));
+    dynamicListDirty_ = true;
+  }
+  if (slot.enabled) addToWorld(slot);
+  return id;
+}
+
+std::unique_ptr<PhysicsWorld::Slot> PhysicsWorld::build(const ColliderDesc& desc, const BodyDesc* bodyDesc) {
+  const Shape& shape = desc.shape;
   auto slotPtr = std::make_unique<Slot>();
   Slot& fresh = *slotPtr;
   switch (shape.type) {
@@ -180,59 +222,96 @@ ColliderId PhysicsWorld::create(const ColliderDesc& desc, const BodyDesc* bodyDe
     used = fresh.shape.get();
   }
 
-  btTransform transform(ToBt(glm::normalize(desc.rotation)), ToBt(desc.position));
   if (bodyDesc) {
-    Check(Finite(bodyDesc->velocity) && std::isfinite(bodyDesc->mass), "body values are not finite");
-    fresh.kinematic = bodyDesc->isKinematic;
-    fresh.useGravity = bodyDesc->useGravity;
-    fresh.mass = std::max(minMass, bodyDesc->mass);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, used);
-    info.m_startWorldTransform = transform;
-    info.m_linearDamping = bodyDesc->linearDamping;
-    info.m_angularDamping = bodyDesc->angularDamping;
-    auto body = std::make_unique<btRigidBody>(info);
+    auto body = std::make_unique<ReusableBody>(info);
     fresh.body = body.get();
     fresh.object = std::move(body);
-    // Every body stays awake: a sleeping body would stop reporting that it stays in a trigger.
-    fresh.body->setActivationState(DISABLE_DEACTIVATION);
-    fresh.body->setFlags(fresh.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    if (bodyDesc->continuous) {
-      btVector3 center;
-      btScalar radius = 0.0f;
-      used->getBoundingSphere(center, radius);
-      fresh.body->setCcdMotionThreshold(radius * 0.5f);
-      fresh.body->setCcdSweptSphereRadius(radius * 0.5f);
-    }
   } else {
     fresh.object = std::make_unique<btCollisionObject>();
     fresh.object->setCollisionShape(used);
-    fresh.object->setWorldTransform(transform);
-    fresh.object->setCollisionFlags(fresh.object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
   }
+  if (shape.type != ShapeType::Mesh) fresh.source = shape;
+  setUpAgain(fresh, desc, bodyDesc);
+  return slotPtr;
+}
 
-  // Take a slot only once nothing can throw any more.
-  const ColliderId id = slots_.insert(std::move(slotPtr));
-  const std::uint32_t index = id.slot();
-  Slot& slot = *slots_.at(index);
-  slot.enabled = desc.enabled;
-  slot.trigger = desc.isTrigger;
-  slot.layer = desc.layer;
-  slot.userData = desc.userData;
-  slot.object->setUserIndex(static_cast<int>(index));
-  slot.object->setUserIndex2(desc.layer);
+namespace {
 
-  if (slot.trigger) {
-    slot.object->setCollisionFlags(slot.object->getCollisionFlags() |
-                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
+bool SameShape(const Shape& a, const Shape& b) {
+  if (a.type != b.type || a.center != b.center) return false;
+  switch (a.type) {
+    case ShapeType::Box:
+      return a.halfExtents == b.halfExtents;
+    case ShapeType::Sphere:
+      return a.radius == b.radius;
+    case ShapeType::Capsule:
+      return a.radius == b.radius && a.height == b.height && a.axis == b.axis;
+    case ShapeType::Mesh:
+      return false;  // a mesh is never kept: its triangles are the caller's
   }
-  if (slot.body) {
-    setKinematic(id, slot.kinematic);  // sets mass, flags and gravity
-    setConstraints(id, bodyDesc->constraints);
-    slot.body->setLinearVelocity(ToBt(bodyDesc->velocity * AxisFactor(slot.constraints, FreezePositionX)));
-    dynamicListDirty_ = true;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<PhysicsWorld::Slot> PhysicsWorld::takeSpare(const Shape& shape, bool withBody) {
+  for (auto it = spares_.rbegin(); it != spares_.rend(); ++it) {
+    const Slot& spare = **it;
+    if ((spare.body != nullptr) != withBody || !SameShape(spare.source, shape)) continue;
+    std::unique_ptr<Slot> taken = std::move(*it);
+    spares_.erase(std::next(it).base());
+    return taken;
   }
-  if (slot.enabled) addToWorld(slot);
-  return id;
+  return nullptr;
+}
+
+// Puts a slot, new or spare, into the state a fresh one of this description starts in.
+void PhysicsWorld::setUpAgain(Slot& slot, const ColliderDesc& desc, const BodyDesc* bodyDesc) {
+  const btTransform transform(ToBt(glm::normalize(desc.rotation)), ToBt(desc.position));
+  btCollisionObject& object = *slot.object;
+  slot.enabled = true;
+  slot.inWorld = false;
+  slot.trigger = false;
+  slot.kinematic = false;
+  slot.useGravity = true;
+  slot.mass = 1.0f;
+  slot.constraints = ConstraintNone;
+  slot.preStepVelocity = glm::vec3(0.0f);
+  object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+  object.forceActivationState(ACTIVE_TAG);
+  object.setDeactivationTime(0.0f);
+  object.setHitFraction(1.0f);
+  object.setIslandTag(-1);
+  object.setCompanionId(-1);
+  object.setCcdMotionThreshold(0.0f);
+  object.setCcdSweptSphereRadius(0.0f);
+  object.setInterpolationLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+  object.setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+  if (!bodyDesc) {
+    object.setWorldTransform(transform);
+    object.setInterpolationWorldTransform(btTransform::getIdentity());
+    return;
+  }
+  slot.kinematic = bodyDesc->isKinematic;
+  slot.useGravity = bodyDesc->useGravity;
+  slot.mass = std::max(minMass, bodyDesc->mass);
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, object.getCollisionShape());
+  info.m_startWorldTransform = transform;
+  info.m_linearDamping = bodyDesc->linearDamping;
+  info.m_angularDamping = bodyDesc->angularDamping;
+  ReusableBody& body = *slot.body;
+  body.setUpAgain(info);
+  // Every body stays awake: a sleeping body would stop reporting that it stays in a trigger.
+  body.setActivationState(DISABLE_DEACTIVATION);
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (bodyDesc->continuous) {
+    btVector3 center;
+    btScalar radius = 0.0f;
+    object.getCollisionShape()->getBoundingSphere(center, radius);
+    body.setCcdMotionThreshold(radius * 0.5f);
+    body.setCcdSweptSphereRadius(radius * 0.5f);
+  }
 }
 
 void PhysicsWorld::addToWorld(Slot& slot) {
@@ -278,6 +357,11 @@ void PhysicsWorld::removeCollider(ColliderId id) {
   endPairsOf(id.slot());
   removeFromWorld(*slot);
   if (slot->body) dynamicListDirty_ = true;
+  std::unique_ptr<Slot>& held = *slots_.find(id);
+  if (!held->mesh) {
+    if (spares_.size() == maxSpares) spares_.erase(spares_.begin());
+    spares_.push_back(std::move(held));
+  }
   slots_.erase(id);
 }
 

@@ -281,6 +281,9 @@ class PhysicsWorld {
   Slot* find(ColliderId id);
   const Slot* find(ColliderId id) const;
   ColliderId create(const ColliderDesc& collider, const BodyDesc* body);
+  static std::unique_ptr<Slot> build(const ColliderDesc& collider, const BodyDesc* body);
+  std::unique_ptr<Slot> takeSpare(const Shape& shape, bool withBody);
+  static void setUpAgain(Slot& slot, const ColliderDesc& collider, const BodyDesc* body);
   void addToWorld(Slot& slot);
   void removeFromWorld(Slot& slot);
   void endPairsOf(std::uint32_t slotIndex);
@@ -295,6 +298,9 @@ class PhysicsWorld {
   struct Bullet;
   std::unique_ptr<Bullet> bullet_;
   SlotMap<ColliderTag, std::unique_ptr<Slot>> slots_;
+  // Removed colliders' slots with their Bullet shape and body, out of Bullet's world, oldest first: a
+  // collider switched off and on again (every pooled shot) takes one back instead of allocating.
+  std::vector<std::unique_ptr<Slot>> spares_;
   std::vector<ColliderId> dynamicBodies_;
   bool dynamicListDirty_ = false;
 

@@ -23,6 +23,14 @@ struct PhysicsWorld::Bullet {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 };
 
+// A rigid body that can be set up again as if new, so a removed collider's body serves the next one with
+// the same shape instead of a fresh allocation.
+class ReusableBody final : public btRigidBody {
+ public:
+  using btRigidBody::btRigidBody;
+  void setUpAgain(const btRigidBodyConstructionInfo& info) { setupRigidBody(info); }
+};
+
 struct PhysicsWorld::Slot {
   bool enabled = true;
   bool inWorld = false;
@@ -31,11 +39,12 @@ struct PhysicsWorld::Slot {
   std::uint64_t userData = 0;
 
   std::shared_ptr<const TriangleMesh> mesh;
+  Shape source;  // what the Bullet shape was built from (its mesh left out), to match a spare against
   std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
   std::unique_ptr<btCollisionShape> innerShape;
   std::unique_ptr<btCollisionShape> shape;  // innerShape wrapped in a compound when offset
   std::unique_ptr<btCollisionObject> object;
-  btRigidBody* body = nullptr;  // object, when the collider has a body
+  ReusableBody* body = nullptr;  // object, when the collider has a body
 
   bool kinematic = false;
   bool useGravity = true;

@@ -1,6 +1,10 @@
 // Colliders, rigid bodies, cameras and agents as components: callbacks, pose sync, scene files.
 #include <gtest/gtest.h>
 
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,57 @@ TEST_F(PhysicsComponentsTest, SwitchingABodyOnAgainAllocatesNothingAndKeepsItsCo
   frames(10);
   EXPECT_LT(cart.position().y, height) << "the body still falls";
   EXPECT_NEAR(wheel.position().y, cart.position().y, 1e-4f) << "the child follows it";
+}
+
+namespace {
+std::atomic<long> bulletAllocations{0};
+void* TallyBulletAlloc(std::size_t size) {
+  bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+void BulletFree(void* p) { std::free(p); }
+}  // namespace
+
+// A pooled shot's object is switched off and on with every shot: its colliders leave the world and come
+// back. Parked, it hears nothing and is heard by nothing; back, it triggers as before; and past the
+// first few shots, the round trip allocates nothing of ours (Bullet's broadphase entry aside).
+TEST_F(PhysicsComponentsTest, ColliderSwitchedOffAndOnIsSilentWhileOffTriggersAgainAndAllocatesNothing) {
+  SceneObject& zone = box("Zone", {0, 0, 0}, glm::vec3(4.0f), true);
+  zone.addComponent<ContactLog>();
+  SceneObject& shot = ball("Shot", {0, 0, 0}, false);
+  shot.getComponent<SphereCollider>()->setTrigger(true);
+  // A second collider on the shot itself: it follows the body. (A pooled copy has no children.)
+  shot.addComponent<BoxCollider>().size = glm::vec3(0.2f);
+  auto round = [&] {
+    shot.setActive(true);
+    frames(2);
+    shot.setActive(false);
+    frames(2);
+  };
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    log.clear();
+    round();
+    EXPECT_EQ(Count(log, "Zone trigger-enter Shot"), 2) << "one for each collider";
+    EXPECT_EQ(Count(log, "Zone trigger-stay Shot"), 2);
+    EXPECT_EQ(Count(log, "Zone trigger-exit Shot"), 2);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("trigger-exit"), std::string::npos) << "nothing after it went: " << log.back();
+    EXPECT_EQ(Count(log, "Shot trigger-exit"), 0) << "switched off, the shot itself hears nothing";
+  }
+  ContactLog::sink = nullptr;  // writing lines allocates
+  btAlignedAllocSetCustom(TallyBulletAlloc, BulletFree);
+  const long ours = alloc::AllocationCount();
+  const long bullet = bulletAllocations.load();
+  constexpr int rounds = 100;
+  for (int i = 0; i < rounds; ++i) round();
+  const long ourAllocations = alloc::AllocationCount() - ours;
+  const long bulletMade = bulletAllocations.load() - bullet;
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  EXPECT_EQ(ourAllocations, 0);
+  // Two colliders go in per round. What is left is Bullet's broadphase: a proxy for each and a tree
+  // node or two (its tree keeps only one freed node for reuse).
+  EXPECT_LE(bulletMade, 2 * 3 * rounds);
 }
 
 TEST_F(PhysicsComponentsTest, RaycastNamesColliderAndObjectAndSkipsTheIgnoreLayer) {

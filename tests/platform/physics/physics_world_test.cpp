@@ -514,5 +514,168 @@ TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
   EXPECT_EQ(allocations, 0);
 }
 
+// A removed collider's slot, shape and body may serve the next collider of the same shape; nothing of
+// the earlier life may carry over into it.
+TEST_F(PhysicsWorldTest, AColliderAddedAgainWithTheSameShapeStartsAsANewOne) {
+  struct Life {
+    const char* name;
+    bool trigger;
+    bool kinematic;
+    unsigned constraints;
+    glm::vec3 velocity;
+    glm::vec3 force;  // still pending when the collider is removed
+    bool continuous;
+  };
+  const Life lives[] = {
+      {"moving, with a force pending", false, false, ConstraintNone, {0, 0, 30}, {0, 500, 0}, false},
+      {"kinematic trigger", true, true, ConstraintNone, {5, 0, 0}, {0, 0, 0}, false},
+      {"frozen and swept", false, false, FreezeAll, {0, 0, 0}, {0, 0, 0}, true},
+  };
+  ColliderDesc wall;
+  wall.shape = Shape::Box(glm::vec3(0.5f, 4.0f, 4.0f));
+  wall.position = {3, 0, 0};
+  wall.userData = 9;
+  world.addCollider(wall);
+  for (const Life& life : lives) {
+    SCOPED_TRACE(life.name);
+    ColliderDesc d;
+    d.shape = Shape::Sphere(0.25f);
+    d.position = {-20, 0, 0};
+    d.isTrigger = life.trigger;
+    d.userData = 1;
+    BodyDesc b;
+    b.useGravity = false;
+    b.isKinematic = life.kinematic;
+    b.constraints = life.constraints;
+    b.velocity = life.velocity;
+    b.continuous = life.continuous;
+    const ColliderId old = world.addBody(d, b);
+    run(3);
+    world.addForce(old, life.force);
+    world.removeCollider(old);
+
+    ColliderDesc again;
+    again.shape = Shape::Sphere(0.25f);
+    again.userData = 2;
+    BodyDesc plain;
+    plain.useGravity = false;
+    const ColliderId next = world.addBody(again, plain);
+    EXPECT_FALSE(world.isValid(old));
+    EXPECT_FALSE(world.isTrigger(next));
+    EXPECT_FALSE(world.isKinematic(next));
+    EXPECT_EQ(world.constraints(next), ConstraintNone);
+    seen.clear();
+    run(5);
+    EXPECT_LT(glm::length(world.position(next)), 1e-5f) << "no velocity or force left over";
+    EXPECT_LT(glm::length(world.velocity(next)), 1e-5f);
+
+    world.setVelocity(next, {10, 0, 0});
+    run(30);
+    EXPECT_EQ(only(ContactKind::Collision, ContactPhase::Enter).size(), 1u) << "it meets the wall, solid";
+    EXPECT_TRUE(only(ContactKind::Trigger, ContactPhase::Enter).empty());
+    EXPECT_LT(world.position(next).x, 2.5f) << "and the wall stops it";
+    for (const Seen& s : seen) EXPECT_FALSE(s.a == 1 || s.b == 1) << "nothing names the removed one";
+    world.removeCollider(next);
+    run(1);
+  }
+}
+
+// Another size, type or offset must reach Bullet, body or not, even right after a collider of the old
+// shape went away.
+TEST_F(PhysicsWorldTest, AColliderAddedAgainWithAnotherShapeHasThatShape) {
+  struct Case {
+    const char* name;
+    Shape first;
+    Shape second;
+    glm::vec3 rayFrom;  // straight down: misses the first shape, hits the second
+  };
+  const Case cases[] = {
+      {"grown sphere", Shape::Sphere(0.25f), Shape::Sphere(1.0f), {0.7f, 5, 0}},
+      {"sphere to box", Shape::Sphere(1.0f), Shape::Box(glm::vec3(1.0f)), {0.9f, 5, 0.9f}},
+      {"centre moved", Shape::Box(glm::vec3(0.5f)), Shape::Box(glm::vec3(0.5f), {0, 0, 2}), {0, 5, 2}},
+      {"capsule turned", Shape::Capsule(0.3f, 3.0f, 1), Shape::Capsule(0.3f, 3.0f, 0), {1.2f, 5, 0}},
+  };
+  for (const bool withBody : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withBody ? ", with a body" : ", static"));
+      BodyDesc still;
+      still.isKinematic = true;
+      auto add = [&](const Shape& shape, std::uint64_t user) {
+        ColliderDesc d;
+        d.shape = shape;
+        d.userData = user;
+        return withBody ? world.addBody(d, still) : world.addCollider(d);
+      };
+      const ColliderId first = add(c.first, 1);
+      EXPECT_FALSE(world.rayCast(c.rayFrom, {0, -1, 0}, 10.0f).has_value());
+      world.removeCollider(first);
+      const ColliderId second = add(c.second, 2);
+      const auto hit = world.rayCast(c.rayFrom, {0, -1, 0}, 10.0f);
+      ASSERT_TRUE(hit.has_value());
+      EXPECT_EQ(hit->userData, 2u);
+      world.removeCollider(second);
+      // And back to the first shape: a kept one of that size must not be taken for the second.
+      const ColliderId third = add(c.first, 3);
+      EXPECT_FALSE(world.rayCast(c.rayFrom, {0, -1, 0}, 10.0f).has_value());
+      world.removeCollider(third);
+    }
+  }
+}
+
+std::atomic<long> bulletAllocations{0};
+void* TallyBulletAlloc(std::size_t size) {
+  bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+
+// A pooled shot: a small trigger body fired through a zone, taken out inside it and fired again, many
+// times. Each life hears the zone once on the way in and once when it goes, and nothing after; past the
+// first few, our side allocates nothing and Bullet only makes its broadphase entry anew.
+TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesNothingOfOurs) {
+  btAlignedAllocSetCustom(TallyBulletAlloc, BulletFree);
+  trigger(glm::vec3(0.0f), 9);
+  auto life = [&](std::uint64_t user) {
+    ColliderDesc d;
+    d.shape = Shape::Sphere(0.1f);
+    d.isTrigger = true;
+    d.position = {-2, 0, 0};
+    d.userData = user;
+    BodyDesc b;
+    b.useGravity = false;
+    b.velocity = {20, 0, 0};
+    b.continuous = true;
+    const ColliderId shot = world.addBody(d, b);
+    run(5);  // two units on: inside the zone
+    world.removeCollider(shot);
+    drain();
+    run(2);
+  };
+  auto heard = [&](std::uint64_t user, ContactPhase phase) {
+    int n = 0;
+    for (const Seen& s : seen)
+      n += s.kind == ContactKind::Trigger && s.phase == phase && SamePair(s, user, 9);
+    return n;
+  };
+  for (std::uint64_t user = 100; user < 120; ++user) {
+    seen.clear();
+    life(user);
+    EXPECT_EQ(heard(user, ContactPhase::Enter), 1) << user;
+    EXPECT_EQ(heard(user, ContactPhase::Exit), 1) << user;
+    EXPECT_GE(heard(user, ContactPhase::Stay), 1) << user;
+    EXPECT_EQ(seen.back().phase, ContactPhase::Exit) << "the exit is the last thing heard of it";
+  }
+  seen.reserve(4096);
+  const long ours = alloc::AllocationCount();
+  const long bullet = bulletAllocations.load();
+  constexpr int lives = 100;
+  for (int i = 0; i < lives; ++i) life(200 + static_cast<std::uint64_t>(i));
+  const long ourAllocations = alloc::AllocationCount() - ours;
+  const long bulletMade = bulletAllocations.load() - bullet;
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  EXPECT_EQ(ourAllocations, 0);
+  // What is left is Bullet's broadphase: a proxy and a tree node for every object put into its world.
+  EXPECT_LE(bulletMade, 2 * lives);
+}
+
 }  // namespace
 }  // namespace cm
