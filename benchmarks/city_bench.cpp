@@ -31,6 +31,7 @@
 #include "platform/navigation/navigation_system.h"
 #include "platform/physics/physics_system.h"
 #include "platform/profile/profile_database.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_system.h"
 #include "platform/setup/engine_components.h"
 #include "support/alloc_counter.h"
@@ -273,8 +274,8 @@ BENCHMARK(BM_CombatFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 // The switch from the menu into Level3 as the play button makes it: the background load's frames, the
 // switch, and the mission's frames until its pedestrian spawner has the mesh and has placed someone.
-// The argument is the load's least number of frames: the game's 12, or 4 to show what the switch costs
-// once the loading bar's minimum is taken away (the scene is built in the frame that switches).
+// The argument is the load's least number of frames: the game's own, or the 12 it used to be, whose
+// eight more frames are empty (the scene is built in the frame that switches).
 void SwitchIntoMission(benchmark::State& state, bool shippedBake) {
   int frames = 0;
   int builds = 0;
@@ -319,8 +320,9 @@ void SwitchSettings(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->Iterations(3);
   b->ComputeStatistics("max", Max);
 }
-BENCHMARK(BM_SwitchIntoMission)->Arg(12)->Arg(4)->Apply(SwitchSettings);
-BENCHMARK(BM_SwitchIntoMissionRecast)->Arg(12)->Apply(SwitchSettings);
+const int kShippedLoadFrames = SceneManager{}.backgroundLoadFrames;
+BENCHMARK(BM_SwitchIntoMission)->Arg(kShippedLoadFrames)->Arg(12)->Apply(SwitchSettings);
+BENCHMARK(BM_SwitchIntoMissionRecast)->Arg(kShippedLoadFrames)->Apply(SwitchSettings);
 BENCHMARK(BM_CityBakeLoadFile)->Apply(SwitchSettings);
 
 }  // namespace

@@ -230,9 +230,10 @@ TEST_F(RunnerTest, SecondMissionStartsWithLoadingProgressAndOneAdCall) {
       "\n"
       R"({"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"})"
       "\n"
-      R"({"at": 10.1, "do": "expect", "hostCall": ["ADShowNative", "102"], "count": 1})"
+      // Mid-load: the four frames of the background load end in the switch just after 10.08 s.
+      R"({"at": 10.07, "do": "expect", "hostCall": ["ADShowNative", "102"], "count": 1})"
       "\n"
-      R"({"at": 10.1, "do": "expect", "text": "Canvas/LoadingPanel/Bar/Percent", "matches": "[1-8][0-9]%"})"
+      R"({"at": 10.07, "do": "expect", "text": "Canvas/LoadingPanel/Bar/Percent", "matches": "[1-8][0-9]%"})"
       "\n"
       R"({"at": 12, "do": "expect", "scene": "Level4"})"
       "\n"

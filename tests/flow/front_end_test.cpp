@@ -1,6 +1,10 @@
 // The front end: panels, the main menu's operations, mission selection and loading bars.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "flow/LevelSelection.h"
 #include "flow/LoadingPercentage.h"
 #include "flow/Menu.h"
@@ -52,9 +56,11 @@ constexpr const char* menuScene = R"({
 class FrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<SceneEntry> scenes{{"Consent", ""}, {"Splash", ""}, {"Menu", ""}};
-    for (int i = 3; i <= 15; ++i) scenes.push_back({"Level" + std::to_string(i), ""});
-    scenes.push_back({"WeaponStore", ""});
+    // Every scene but the menu is empty: a load that runs to its end has somewhere to switch to.
+    const std::string empty = world.writeFile("empty.json", R"({"objects": []})");
+    std::vector<SceneEntry> scenes{{"Consent", empty}, {"Splash", empty}, {"Menu", empty}};
+    for (int i = 3; i <= 15; ++i) scenes.push_back({"Level" + std::to_string(i), empty});
+    scenes.push_back({"WeaponStore", empty});
     world.setBuildList(scenes);
   }
   void load() {
@@ -243,13 +249,21 @@ TEST_F(FrontEndTest, PlayLoadsTheSelectedMissionNextFrameWithRisingProgress) {
   EXPECT_TRUE(panel("Loading")->isOpen());
   ASSERT_TRUE(MenuManger::async2);
   EXPECT_EQ(MenuManger::async2->buildIndex(), 4);
-  std::vector<std::string> seen;
-  for (int i = 0; i < 8; ++i) {
+  // The label is read in every frame of the load, up to the frame that switches away from the menu.
+  std::vector<int> seen;
+  while (!MenuManger::async2->isDone()) {
+    ASSERT_LT(seen.size(), 600u) << "the load never finished";
+    const std::string label = text("Percent");
+    ASSERT_TRUE(label.ends_with("%")) << label;
+    seen.push_back(std::stoi(label));
     frames(1);
-    seen.push_back(text("Percent"));
   }
-  EXPECT_NE(seen.front(), seen.back());
-  for (const auto& s : seen) EXPECT_TRUE(s.ends_with("%")) << s;
+  EXPECT_EQ(world.activeScene(), 4);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_LT(seen.front(), seen.back());
+  EXPECT_GT(seen.back(), 0);
+  EXPECT_LT(seen.back(), 90);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // buttons and the loading overlay that leaves the mission.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "flow/GameManager.h"
 #include "flow/ProfileStore.h"
@@ -91,9 +94,24 @@ class MissionStateTest : public ::testing::Test {
   void frames(int n) { world.frames(n); }
   void tap(const char* path) { world.tap(path); }
   SceneObject* object(const char* path) { return world.object(path); }
-  bool open(const char* path) { return object(path)->getComponent<Menu>()->isOpen(); }
-  bool touchable(const char* path) { return object(path)->getComponent<CanvasGroup>()->interactable; }
-  std::string percent() { return object("Panels/Loading/Percent")->getComponent<Text>()->text; }
+  // A scene switched away under a test fails it here instead of crashing it.
+  SceneObject* present(const char* path) {
+    SceneObject* found = object(path);
+    if (!found) ADD_FAILURE() << path << " is not in scene " << world.activeSceneName();
+    return found;
+  }
+  bool open(const char* path) {
+    SceneObject* panel = present(path);
+    return panel && panel->getComponent<Menu>()->isOpen();
+  }
+  bool touchable(const char* path) {
+    SceneObject* group = present(path);
+    return group && group->getComponent<CanvasGroup>()->interactable;
+  }
+  std::string percent() {
+    SceneObject* label = present("Panels/Loading/Percent");
+    return label ? label->getComponent<Text>()->text : "(no label)";
+  }
   CanvasGroup& hud() { return *object("Canvas/HUD")->getComponent<CanvasGroup>(); }
   gamplaymanager& manager() { return *world->findObjectOfType<gamplaymanager>(); }
   int hostCalls(const char* method, const char* argument) { return world.hostCalls(method, argument); }
@@ -295,12 +313,19 @@ TEST_F(MissionStateTest, LeavingShowsTheLoadingOverlayAndLoadsAfterOneSecond) {
     frames(58);
     EXPECT_FALSE(gamplaymanager::async1) << c.operation;
     EXPECT_EQ(percent(), "0%");
-    frames(4);
+    for (int i = 0; i < 4 && !gamplaymanager::async1; ++i) frames(1);
     ASSERT_TRUE(gamplaymanager::async1) << c.operation;
     EXPECT_EQ(gamplaymanager::async1->buildIndex(), c.destination);
-    frames(4);
-    EXPECT_NE(percent(), "0%");
-    frames(20);
+    // The bar is read in each frame of the load, up to the one that switches.
+    std::vector<std::string> seen;
+    while (!gamplaymanager::async1->isDone()) {
+      ASSERT_LT(seen.size(), 600u) << c.operation << ": the load never finished";
+      seen.push_back(percent());
+      frames(1);
+    }
+    EXPECT_NE(std::find_if(seen.begin(), seen.end(), [](const std::string& p) { return p != "0%"; }),
+              seen.end())
+        << c.operation << ": the bar stayed at 0% through the load";
     EXPECT_EQ(world.activeScene(), c.destination) << c.operation;
   }
   EXPECT_EQ(log.count("LevelMenu"), 1);

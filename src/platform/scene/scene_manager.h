@@ -33,8 +33,9 @@ class SceneLoad {
 
 class SceneManager {
  public:
-  // Frames a background load takes at the least, so loading bars have something to show.
-  int backgroundLoadFrames = 12;
+  // Frames a background load takes at the least, so loading bars have something to show; the scene
+  // is built in the last of them, so each one more is an empty frame before the switch.
+  int backgroundLoadFrames = 4;
 
   // Reads scenes/build.json: {"scenes": [{"name": ..., "file": ...}, ...]}, files relative to it.
   void loadBuildList(const std::string& buildFile);
