@@ -62,6 +62,11 @@ void VehicleController::Describe(TypeBuilder<VehicleController>& t) {
 VehicleController::VehicleController() { wantTicks(TickUpdate | TickFixedUpdate); }
 
 void VehicleController::awake() {
+  // A pooled car comes back through here: its controls start as a new car's.
+  driverInput_ = parkedInput;
+  playerInput_ = {};
+  steer_ = 0.0f;
+  shiftTimer_ = 0.0f;
   rpm_ = idleRPM;
   if (DriveState* state = object().getComponent<DriveState>()) takeState(*state);
 }

@@ -104,7 +104,8 @@ class VehicleController : public Component {
   VehicleId vehicle_;
   ColliderId chassis_;
   float wheelRadius_ = 0.4f;
-  DriveInput driverInput_{0.0f, 0.0f, 0.0f, true};
+  static constexpr DriveInput parkedInput{0.0f, 0.0f, 0.0f, true};  // nobody drives: the handbrake holds
+  DriveInput driverInput_ = parkedInput;
   DriveInput playerInput_;
   float steer_ = 0.0f;
   float shiftTimer_ = 0.0f;
