@@ -91,7 +91,7 @@ class VehicleController : public Component {
   bool ensureVehicle();
   void takeState(DriveState& state);
   DriveState* ensureState();
-  [[nodiscard]] std::vector<VehicleWheel> effectiveWheels() const;
+  void effectiveWheels(std::vector<VehicleWheel>& out) const;
   void changeGear(int gear);
   void automaticShift(float forward, float throttle);
   [[nodiscard]] float gearRatio() const;
@@ -110,6 +110,8 @@ class VehicleController : public Component {
   float steer_ = 0.0f;
   float shiftTimer_ = 0.0f;
   float rpm_ = 0.0f;
+  VehicleDesc desc_;                        // the last vehicle made, for its lists' room
+  std::vector<VehicleWheel> wheelScratch_;  // likewise
 };
 
 }  // namespace cm
