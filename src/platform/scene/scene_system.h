@@ -49,13 +49,13 @@ class SceneSystem final : public SceneManager, public SceneService {
   // A root copy of the template, like Engine::instantiate, but one that a removal (Engine::destroy)
   // parks for the next call instead of freeing, so shots, effects and traffic made all the time stop
   // allocating. A parked copy comes back placed anew (its transform, awake, onEnable and start anew),
-  // and a field holding a handle to the copy itself would read empty. A copy that lost or gained an
-  // object or a component meanwhile is removed as usual. Parked copies count among allObjects(),
-  // inactive; a scene switch empties the pool.
+  // and a field holding a handle to the copy itself would read empty. A copy that lost or gained a
+  // component meanwhile (reused as template: or an object) is removed as usual. Parked copies count among
+  // allObjects(), inactive; a scene switch empties the pool.
   SceneObject* instantiatePooled(const TemplateRef& templateRef, const glm::vec3& position,
                                  const glm::quat& rotation, Reuse reuse = Reuse::AsLeft);
   bool recycle(SceneObject& object) override;
-  // Parked copies of the template, ready to hand out.
+  // Parked copies of the template, ready to hand out (in its first pool, for either way of reuse).
   [[nodiscard]] std::size_t pooledIdle(const TemplateRef& templateRef) const;
 
  private:
@@ -63,7 +63,7 @@ class SceneSystem final : public SceneManager, public SceneService {
     std::shared_ptr<const TemplateData> data;  // kept alive while its copies are
     std::vector<Ref<SceneObject>> idle;
     std::size_t components = 0;  // a copy's components, as first built
-    // Templates with children: each component's class defaults for the fields its entry leaves unset,
+    // Reused as template: each component's class defaults for the fields its entry leaves unset,
     // in hierarchy order (an object's components, then its children's).
     std::vector<Json> defaults;
     Reuse reuse = Reuse::AsLeft;
