@@ -272,6 +272,59 @@ void BM_CombatFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_CombatFrameAllocations)->Unit(benchmark::kMicrosecond);
 
+// One traffic car replaced in Level3 with 40 cars: removed as its despawner removes it, then the spawner
+// puts one back. Counted are the spawn call alone and the two frames around it; a pair of frames with no
+// replacement, interleaved, is the floor those frames cost anyway.
+void BM_TrafficCarReplacementAllocations(benchmark::State& state) {
+  Engine& engine = *CityWith(40).engine;
+  auto* traffic = engine.findObjectOfType<TrafficManager>();
+  if (!traffic) {
+    state.SkipWithError("no traffic manager");
+    return;
+  }
+  long spawnAllocations = 0, replacementAllocations = 0, floorAllocations = 0, replaced = 0;
+  const auto replace = [&](bool count) {
+    const auto drivers = engine.findObjectsOfType<TrafficDriver>();  // listed before counting starts
+    if (drivers.empty()) return;
+    SceneObject& car = drivers.front()->object().root();
+    const int before = traffic->currentVehicles;
+    const long start = alloc::AllocationCount();
+    engine.destroy(car);
+    --traffic->currentVehicles;
+    engine.frame(kFrame);
+    const long spawnStart = alloc::AllocationCount();
+    traffic->SpawnNow();
+    const long spawnEnd = alloc::AllocationCount();
+    engine.frame(kFrame);
+    const long end = alloc::AllocationCount();
+    if (count && traffic->currentVehicles == before) {
+      spawnAllocations += spawnEnd - spawnStart;
+      replacementAllocations += end - start;
+      ++replaced;
+    }
+  };
+  const auto floor = [&] {
+    const long start = alloc::AllocationCount();
+    engine.frame(kFrame);
+    engine.frame(kFrame);
+    floorAllocations += alloc::AllocationCount() - start;
+  };
+  alloc::CountLibraryAllocations(true);
+  for (int i = 0; i < 50; ++i) replace(false);  // the pool and the lists reach their working size
+  for (auto _ : state) {
+    replace(true);
+    floor();
+  }
+  alloc::CountLibraryAllocations(false);
+  const double cars = static_cast<double>(std::max(replaced, 1L));
+  state.counters["cars_replaced"] = static_cast<double>(replaced);
+  state.counters["spawn_allocs_per_car"] = static_cast<double>(spawnAllocations) / cars;
+  state.counters["frames_allocs_per_car"] = static_cast<double>(replacementAllocations) / cars;
+  state.counters["floor_allocs_per_frame_pair"] =
+      benchmark::Counter(static_cast<double>(floorAllocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TrafficCarReplacementAllocations)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
 // The switch from the menu into Level3 as the play button makes it: the background load's frames, the
 // switch, and the mission's frames until its pedestrian spawner has the mesh and has placed someone.
 // The argument is the load's least number of frames: the game's own, or the 12 it used to be, whose

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -251,7 +252,26 @@ struct Codec<std::vector<T>> {
   static std::string Name() { return std::string("list of ") + Codec<T>::Name(); }
   static void Read(std::vector<T>& out, const Json& v, LoadContext& context) {
     if (!v.is_array()) throw FieldError("expected a list, got " + JsonTypeName(v));
-    std::vector<T> items(v.size());
+    // Read aside, so a bad item leaves the field as it was, then moved into the field's own room. The
+    // spare list keeps its room too: a pooled copy reading its template again allocates nothing. A list
+    // of the same type read while the spare is in use (a record holding a list of its kind) takes its own.
+    static thread_local std::vector<T> spare;
+    static thread_local bool spareInUse = false;
+    std::vector<T> own;
+    const bool useSpare = !spareInUse;
+    std::vector<T>& items = useSpare ? spare : own;
+    struct Release {
+      bool held;
+      std::vector<T>& list;
+      ~Release() {
+        if (!held) return;
+        list.clear();  // nothing of the last field outlives its read
+        spareInUse = false;
+      }
+    } release{useSpare, items};
+    spareInUse = true;
+    items.clear();
+    items.resize(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
       try {
         Codec<T>::Read(items[i], v[i], context);
@@ -259,7 +279,10 @@ struct Codec<std::vector<T>> {
         throw FieldError("[" + std::to_string(i) + "]: " + e.what());
       }
     }
-    out = std::move(items);
+    if (out.capacity() >= items.size())
+      out.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    else
+      out.swap(items);
   }
   static Json Write(const std::vector<T>& v) {
     Json out = Json::array();

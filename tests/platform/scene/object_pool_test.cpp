@@ -28,6 +28,18 @@ class Shot : public Component {
   void Fire() { ++fired; }
 };
 
+// Fields a copy changes in its life: a handle to its own child, a list from the template, a counter
+// the template leaves to the class.
+class Nest : public Component {
+ public:
+  static void Describe(TypeBuilder<Nest>& t) {
+    t.field("egg", &Nest::egg).field("sizes", &Nest::sizes).field("hatched", &Nest::hatched);
+  }
+  Ref<SceneObject> egg;
+  std::vector<float> sizes;
+  int hatched = 0;
+};
+
 class Extra : public Component {
  public:
   static void Describe(TypeBuilder<Extra>&) {}
@@ -37,10 +49,16 @@ struct ObjectPoolTest : ::testing::Test {
   void SetUp() override {
     ComponentRegistry::Global().add<Shot>("Shot");
     ComponentRegistry::Global().add<Extra>("Extra");
+    ComponentRegistry::Global().add<Nest>("Nest");
     world.loadText(R"({"objects": [{"name": "Gun", "components": [{"type": "Shot", "spawn": "shot"}]},
-                                   {"name": "Nest", "components": [{"type": "Shot", "spawn": "nest"}]}],
+                                   {"name": "Nest", "components": [{"type": "Shot", "spawn": "nest"}]},
+                                   {"name": "Coop", "components": [{"type": "Shot", "spawn": "coop"}]}],
       "templates": [{"id": "shot", "name": "Shot", "components": [{"type": "Shot"}]},
-                    {"id": "nest", "name": "NestCopy", "children": [{"name": "Egg"}]}]})");
+                    {"id": "nest", "name": "NestCopy", "children": [{"name": "Egg"}]},
+                    {"id": "coop", "name": "CoopCopy", "tag": "Coop",
+                     "components": [{"type": "Nest", "egg": "egg", "sizes": [1, 2, 3]}],
+                     "children": [{"id": "egg", "name": "Egg", "position": [0, 1, 0]},
+                                  {"name": "Straw", "active": false}]}]})");
   }
   const TemplateRef& shotTemplate() { return world.component<Shot>("Gun")->spawn; }
   SceneObject* fire(const TemplateRef& from, glm::vec3 at = glm::vec3(0.0f)) {
@@ -134,6 +152,62 @@ TEST_F(ObjectPoolTest, AFrameThatFiresAndRemovesPooledCopiesAllocatesNothing) {
   const alloc::LibraryAllocationsCounted counting;
   const long before = alloc::AllocationCount();
   for (int i = 0; i < 200; ++i) cycle(i);
+  EXPECT_EQ(alloc::AllocationCount() - before, 0);
+}
+
+TEST_F(ObjectPoolTest, ACopyReusedAsTemplateComesBackAsTheTemplateWithHandlesIntoItsNewLife) {
+  Engine& engine = world.engine();
+  const TemplateRef& coop = world.component<Shot>("Coop")->spawn;
+  const auto take = [&] {
+    return pool().instantiatePooled(coop, {2, 0, 0}, glm::quat(1, 0, 0, 0), SceneSystem::Reuse::AsTemplate);
+  };
+  SceneObject* first = take();
+  ASSERT_NE(first, nullptr);
+  world.frames(1);
+  Nest& nest = *first->getComponent<Nest>();
+  SceneObject* egg = first->findChild("Egg");
+  const Ref<SceneObject> oldEgg(egg);
+  // Everything the template sets, and what it leaves to the class, changed in the first life.
+  nest.egg = world.object("Gun");
+  nest.sizes = {9};
+  nest.hatched = 4;
+  nest.setEnabled(false);
+  first->setTag("Taken");
+  egg->setLocalPosition({5, 5, 5});
+  egg->setActive(false);
+  first->findChild("Straw")->setActive(true);
+  engine.destroy(*first);
+  world.frames(1);
+  EXPECT_FALSE(oldEgg);
+  EXPECT_EQ(pool().pooledIdle(coop), 1u);
+
+  SceneObject* second = take();
+  ASSERT_EQ(second, first);
+  EXPECT_EQ(nest.egg.get(), second->findChild("Egg"));
+  EXPECT_EQ(nest.sizes, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(nest.hatched, 0);
+  EXPECT_TRUE(nest.enabled());
+  EXPECT_EQ(second->tag(), "Coop");
+  EXPECT_EQ(egg->localPosition(), glm::vec3(0, 1, 0));
+  EXPECT_TRUE(egg->activeSelf());
+  EXPECT_FALSE(second->findChild("Straw")->activeSelf());
+  EXPECT_EQ(second->position(), glm::vec3(2, 0, 0));
+}
+
+TEST_F(ObjectPoolTest, ReusingACopyWithChildrenAsTemplateAllocatesNothing) {
+  Engine& engine = world.engine();
+  const TemplateRef& coop = world.component<Shot>("Coop")->spawn;
+  auto cycle = [&] {
+    SceneObject* copy =
+        pool().instantiatePooled(coop, {1, 0, 0}, glm::quat(1, 0, 0, 0), SceneSystem::Reuse::AsTemplate);
+    copy->getComponent<Nest>()->sizes.push_back(4.0f);  // a life that changes a list's length
+    engine.destroy(*copy);
+    world.frames(1);
+  };
+  for (int i = 0; i < 50; ++i) cycle();
+  const alloc::LibraryAllocationsCounted counting;
+  const long before = alloc::AllocationCount();
+  for (int i = 0; i < 200; ++i) cycle();
   EXPECT_EQ(alloc::AllocationCount() - before, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/kits/vehicles/vehicle_camera.h"
 #include "platform/kits/vehicles/vehicle_user.h"
 #include "platform/media/camera.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -103,7 +104,9 @@ bool TrafficManager::spawn(const std::vector<TemplateRef>& templates, bool pedes
     const glm::quat facing = glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f));
     const TemplateRef& chosen =
         templates[static_cast<std::size_t>(random.range(0, static_cast<int>(templates.size())))];
-    SceneObject* made = engine().instantiate(chosen, at, facing);
+    // A car the despawner removed is parked and comes back here as a fresh copy.
+    SceneObject* made =
+        SceneSystem::Of(engine()).instantiatePooled(chosen, at, facing, SceneSystem::Reuse::AsTemplate);
     if (!made) continue;
     if (auto* driver = made->getComponent<TrafficDriver>()) {
       driver->route = route;

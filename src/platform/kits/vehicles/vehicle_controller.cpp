@@ -62,6 +62,11 @@ void VehicleController::Describe(TypeBuilder<VehicleController>& t) {
 VehicleController::VehicleController() { wantTicks(TickUpdate | TickFixedUpdate); }
 
 void VehicleController::awake() {
+  // A pooled car comes back through here: its controls start as a new car's.
+  driverInput_ = parkedInput;
+  playerInput_ = {};
+  steer_ = 0.0f;
+  shiftTimer_ = 0.0f;
   rpm_ = idleRPM;
   if (DriveState* state = object().getComponent<DriveState>()) takeState(*state);
 }
@@ -93,15 +98,18 @@ void VehicleController::onDestroy() {
   vehicle_ = {};
 }
 
-std::vector<VehicleWheel> VehicleController::effectiveWheels() const {
-  if (!wheels.empty()) return wheels;
+void VehicleController::effectiveWheels(std::vector<VehicleWheel>& out) const {
+  out.clear();
+  if (!wheels.empty()) {
+    out.assign(wheels.begin(), wheels.end());
+    return;
+  }
   glm::vec3 half{0.9f, 0.5f, 2.0f};
   glm::vec3 center{0.0f};
   if (const auto* box = object().getComponent<BoxCollider>()) {
     half = box->size * 0.5f;
     center = box->center;
   }
-  std::vector<VehicleWheel> out;
   const float radius = 0.4f;
   for (int corner = 0; corner < 4; ++corner) {
     VehicleWheel wheel;
@@ -114,7 +122,6 @@ std::vector<VehicleWheel> VehicleController::effectiveWheels() const {
     wheel.driven = !front;
     out.push_back(wheel);
   }
-  return out;
 }
 
 bool VehicleController::ensureVehicle() {
@@ -125,8 +132,14 @@ bool VehicleController::ensureVehicle() {
   if (vehicle_ && world.isValid(vehicle_) && chassis_ == chassis->id()) return true;
   // First step with the chassis in the world, or its body was made afresh.
   if (vehicle_) world.removeVehicle(vehicle_);
-  VehicleDesc desc;
-  for (const VehicleWheel& w : effectiveWheels()) {
+  // A pooled car makes its vehicle again in every life: the lists keep their room from the last one.
+  std::vector<WheelDesc> room = std::move(desc_.wheels);
+  room.clear();
+  desc_ = VehicleDesc{};
+  desc_.wheels = std::move(room);
+  VehicleDesc& desc = desc_;
+  effectiveWheels(wheelScratch_);
+  for (const VehicleWheel& w : wheelScratch_) {
     desc.wheels.push_back({w.connection, w.radius, w.suspensionRestLength, w.steered, w.driven});
     if (w.driven) wheelRadius_ = w.radius;
   }

@@ -91,7 +91,7 @@ class VehicleController : public Component {
   bool ensureVehicle();
   void takeState(DriveState& state);
   DriveState* ensureState();
-  [[nodiscard]] std::vector<VehicleWheel> effectiveWheels() const;
+  void effectiveWheels(std::vector<VehicleWheel>& out) const;
   void changeGear(int gear);
   void automaticShift(float forward, float throttle);
   [[nodiscard]] float gearRatio() const;
@@ -104,11 +104,14 @@ class VehicleController : public Component {
   VehicleId vehicle_;
   ColliderId chassis_;
   float wheelRadius_ = 0.4f;
-  DriveInput driverInput_{0.0f, 0.0f, 0.0f, true};
+  static constexpr DriveInput parkedInput{0.0f, 0.0f, 0.0f, true};  // nobody drives: the handbrake holds
+  DriveInput driverInput_ = parkedInput;
   DriveInput playerInput_;
   float steer_ = 0.0f;
   float shiftTimer_ = 0.0f;
   float rpm_ = 0.0f;
+  VehicleDesc desc_;                        // the last vehicle made, for its lists' room
+  std::vector<VehicleWheel> wheelScratch_;  // likewise
 };
 
 }  // namespace cm
