@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(json_reader scene_loader scenario host_messages profile)
+targets=(json_reader scene_loader scenario host_messages profile pictures sign_in)
 if [ $# -lt 2 ]; then
   echo "usage: scripts/fuzz.sh TARGET|all SECONDS [WORKERS [RUNS]]   (targets: ${targets[*]})" >&2
   exit 2

@@ -28,8 +28,9 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
 cmake --build build-fuzz -j "$jobs"
 # A fixed seed and run count keep the smoke runs the same from one test run to the next (about ten
 # seconds each here); scripts/fuzz.sh is for the long runs.
-declare -A smoke_runs=([json_reader]=50000 [scene_loader]=3000 [scenario]=20000 [host_messages]=20000 [profile]=600)
-for target in json_reader scene_loader scenario host_messages profile; do
+declare -A smoke_runs=([json_reader]=50000 [scene_loader]=3000 [scenario]=20000 [host_messages]=20000 [profile]=600
+  [pictures]=50000 [sign_in]=50000)
+for target in json_reader scene_loader scenario host_messages profile pictures sign_in; do
   fuzzer="build-fuzz/fuzz/fuzz_$target"
   regressions=(fuzz/"$target"/regressions/*)
   if [ -e "${regressions[0]}" ]; then

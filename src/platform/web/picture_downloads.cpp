@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -20,7 +21,21 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+// Downloaded answers are anyone's bytes: only the two formats ad pictures come in are decoded, which
+// keeps the rest of the decoder out of reach.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+// Two checks are off in the decoder's own code, where it does no harm but the sanitizer would stop on
+// it: a PNG whose first data chunk is empty has it copy zero bytes to a buffer not yet made, and a
+// damaged JPEG has it shift its bit buffer by more than its width (a wrong value the decoder then
+// rejects). Memory errors are still caught everywhere.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute", "shift"))), apply_to = function)
+#endif
 #include <stb/stb_image.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 namespace cm {
 namespace {
@@ -41,6 +56,68 @@ void GlobalInit() {
 }
 
 }  // namespace
+
+namespace {
+
+// The decoder trusts a JPEG's Huffman table counts and writes past its tables when one adds up to more
+// than 256 codes; such a file is refused before it gets there. Every table marker in the file is read
+// the way the decoder reads one, wherever it lies, so no way of reaching a table slips past.
+bool JpegTablesFit(const std::uint8_t* bytes, std::size_t length) {
+  // The decoder takes a start marker after any run of 0xFF fill bytes; anything else is not a JPEG.
+  std::size_t start = 0;
+  while (start < length && bytes[start] == 0xFF) ++start;
+  if (start == 0 || start >= length || bytes[start] != 0xD8) return true;
+  auto byteAt = [&](std::size_t at) -> unsigned { return at < length ? bytes[at] : 0u; };  // 0 past the end
+  for (std::size_t marker = start + 1; marker + 1 < length; ++marker) {
+    if (bytes[marker] != 0xFF || bytes[marker + 1] != 0xC4) continue;
+    std::size_t at = marker + 2;
+    long left = static_cast<long>((byteAt(at) << 8) | byteAt(at + 1)) - 2;
+    at += 2;
+    while (left > 0 && at < length) {
+      std::size_t codes = 0;
+      for (std::size_t i = 1; i <= 16; ++i) codes += byteAt(at + i);
+      if (codes > 256) return false;
+      at += 17 + codes;
+      left -= static_cast<long>(17 + codes);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+DecodedPicture DecodePicture(const std::uint8_t* bytes, std::size_t length, int maxSide) {
+  DecodedPicture out;
+  if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    out.error = "the answer is too long to be a picture";
+    return out;
+  }
+  if (!JpegTablesFit(bytes, length)) {
+    out.error = "the picture does not decode: a Huffman table holds more than 256 codes";
+    return out;
+  }
+  const int size = static_cast<int>(length);
+  int width = 0, height = 0, channels = 0;
+  // The header alone first: a picture too large a side is refused before its pixels are decoded.
+  if (!stbi_info_from_memory(bytes, size, &width, &height, &channels)) {
+    out.error = std::string("not a picture: ") + stbi_failure_reason();
+  } else if (width <= 0 || height <= 0) {
+    // The decoder hands back an empty buffer for such a header; nothing could draw it.
+    out.error = fmt::format("the picture is {}x{}: no pixels", width, height);
+  } else if (width > maxSide || height > maxSide) {
+    out.error = fmt::format("the picture is {}x{}, larger than {} pixels a side", width, height, maxSide);
+  } else if (stbi_uc* pixels = stbi_load_from_memory(bytes, size, &width, &height, &channels, 4)) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    out.rgba.assign(pixels, pixels + count);
+    stbi_image_free(pixels);
+    out.ok = true;
+    out.width = width;
+    out.height = height;
+  } else {
+    out.error = std::string("the picture does not decode: ") + stbi_failure_reason();
+  }
+  return out;
+}
 
 struct PictureDownloads::Worker {
   CURLM* multi = nullptr;
@@ -103,24 +180,12 @@ void PictureDownloads::startWorker() {
       } else if (out.status >= 400) {
         out.error = fmt::format("HTTP error {}", out.status);
       } else {
-        int width = 0, height = 0, channels = 0;
-        const auto* bytes = t.body.data();
-        const int length = static_cast<int>(t.body.size());
-        if (!stbi_info_from_memory(bytes, length, &width, &height, &channels)) {
-          out.error = std::string("not a picture: ") + stbi_failure_reason();
-        } else if (width > limits.maxSide || height > limits.maxSide) {
-          out.error = fmt::format("the picture is {}x{}, larger than {} pixels a side", width, height,
-                                  limits.maxSide);
-        } else if (stbi_uc* pixels = stbi_load_from_memory(bytes, length, &width, &height, &channels, 4)) {
-          const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-          done.rgba.assign(pixels, pixels + size);
-          stbi_image_free(pixels);
-          out.ok = true;
-          out.width = width;
-          out.height = height;
-        } else {
-          out.error = std::string("the picture does not decode: ") + stbi_failure_reason();
-        }
+        DecodedPicture picture = DecodePicture(t.body.data(), t.body.size(), limits.maxSide);
+        out.ok = picture.ok;
+        out.width = picture.width;
+        out.height = picture.height;
+        out.error = std::move(picture.error);
+        done.rgba = std::move(picture.rgba);
       }
       std::lock_guard lock(mutex_);
       finished_.push_back(std::move(done));

@@ -34,6 +34,17 @@ struct PictureResult {
   int height = 0;
 };
 
+// A downloaded answer decoded as the game takes it: refused unless it is a picture no larger than
+// `maxSide` pixels a side, else its pixels as RGBA, four bytes each.
+struct DecodedPicture {
+  bool ok = false;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::string error;  // why there is no picture; empty when ok
+};
+[[nodiscard]] DecodedPicture DecodePicture(const std::uint8_t* bytes, std::size_t length, int maxSide);
+
 class PictureDownloads : public EngineSystem {
  public:
   using Done = std::function<void(const PictureResult&)>;

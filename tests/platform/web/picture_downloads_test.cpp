@@ -1,7 +1,10 @@
 // Picture downloads against a local server: a good picture lands in the registry; every bad answer, a
 // refused connection, a timeout and a shutdown mid-transfer end without a picture and without a crash.
 #include <gtest/gtest.h>
+
 #include <httplib.h>
+#include <fstream>
+#include <iterator>
 
 #include <chrono>
 #include <memory>
@@ -169,6 +172,47 @@ TEST_F(PictureDownloadsTest, EveryBadAnswerLeavesNoPictureAndSaysWhy) {
   }
   EXPECT_EQ(Pictures::Of(engine).find("bad"), nullptr);
   EXPECT_EQ(d.pending(), 0u);
+}
+
+std::string Slurp(const std::string& sourcePath) {
+  std::ifstream in(std::string(CM_SOURCE_DIR) + "/" + sourcePath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Decoding alone, as every answer goes through it: only PNG and JPEG are decoded, a picture too large
+// a side or one that would break the decoder is refused with the reason.
+TEST(PictureDecoding, OnlySoundPicturesOfTheTwoFormatsAreDecodedAndKeepTheirSize) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool ok;
+    const char* says;
+  } cases[] = {
+      {"a good PNG", Png(4, 2), true, ""},
+      {"a JPEG", Slurp("fuzz/pictures/seeds/gradient_6x4.jpg"), true, ""},
+      // Other formats stay out of the decoder's reach; this one once decoded to a picture of no pixels.
+      {"a PNM whose width is no number", Slurp("fuzz/pictures/regressions/pnm_zero_width.ppm"), false,
+       "not a picture"},
+      {"a GIF", Slurp("fuzz/pictures/seeds/two_colours_2x2.gif"), false, "not a picture"},
+      {"too wide", Png(80, 1), false, "80x1, larger than 64 pixels"},
+      // Found by fuzzing: the decoder would write past its Huffman table.
+      {"a JPEG whose Huffman table holds too many codes",
+       Slurp("fuzz/pictures/regressions/jpeg_huffman_overflow.jpg"), false, "more than 256 codes"},
+  };
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    const DecodedPicture picture = DecodePicture(bytes, c.bytes.size(), 64);
+    EXPECT_EQ(picture.ok, c.ok) << c.name;
+    EXPECT_NE(picture.error.find(c.says), std::string::npos) << c.name << ": " << picture.error;
+    if (!c.ok) {
+      EXPECT_TRUE(picture.rgba.empty()) << c.name;
+    }
+  }
+  const DecodedPicture good =
+      DecodePicture(reinterpret_cast<const std::uint8_t*>(cases[0].bytes.data()), cases[0].bytes.size(), 64);
+  EXPECT_EQ(good.width, 4);
+  EXPECT_EQ(good.height, 2);
+  EXPECT_EQ(good.rgba.size(), 4u * 2u * 4u);
 }
 
 TEST(PictureDownloadsShutdown, AnEngineGoesAwayCleanlyWithATransferInFlight) {
