@@ -21,16 +21,15 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
-// Downloaded answers are anyone's bytes: only the two formats ad pictures come in are decoded, which
-// keeps the rest of the decoder out of reach.
+// Downloaded answers are anyone's bytes: only PNG, the format ad pictures come in, is decoded. This
+// decoder's JPEG reader was made to write past its Huffman tables and to read far outside them by
+// damaged files (fuzz/pictures/regressions), so JPEG and the other formats stay out of reach.
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-// Two checks are off in the decoder's own code, where it does no harm but the sanitizer would stop on
-// it: a PNG whose first data chunk is empty has it copy zero bytes to a buffer not yet made, and a
-// damaged JPEG has it shift its bit buffer by more than its width (a wrong value the decoder then
-// rejects). Memory errors are still caught everywhere.
+// One check is off in the decoder's own code, where it does no harm but the sanitizer would stop on
+// it: a PNG whose first data chunk is empty has it copy zero bytes to a buffer not yet made. Memory
+// errors are still caught everywhere.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute", "shift"))), apply_to = function)
+#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
 #endif
 #include <stb/stb_image.h>
 #if defined(__clang__)
@@ -57,43 +56,10 @@ void GlobalInit() {
 
 }  // namespace
 
-namespace {
-
-// The decoder trusts a JPEG's Huffman table counts and writes past its tables when one adds up to more
-// than 256 codes; such a file is refused before it gets there. Every table marker in the file is read
-// the way the decoder reads one, wherever it lies, so no way of reaching a table slips past.
-bool JpegTablesFit(const std::uint8_t* bytes, std::size_t length) {
-  // The decoder takes a start marker after any run of 0xFF fill bytes; anything else is not a JPEG.
-  std::size_t start = 0;
-  while (start < length && bytes[start] == 0xFF) ++start;
-  if (start == 0 || start >= length || bytes[start] != 0xD8) return true;
-  auto byteAt = [&](std::size_t at) -> unsigned { return at < length ? bytes[at] : 0u; };  // 0 past the end
-  for (std::size_t marker = start + 1; marker + 1 < length; ++marker) {
-    if (bytes[marker] != 0xFF || bytes[marker + 1] != 0xC4) continue;
-    std::size_t at = marker + 2;
-    long left = static_cast<long>((byteAt(at) << 8) | byteAt(at + 1)) - 2;
-    at += 2;
-    while (left > 0 && at < length) {
-      std::size_t codes = 0;
-      for (std::size_t i = 1; i <= 16; ++i) codes += byteAt(at + i);
-      if (codes > 256) return false;
-      at += 17 + codes;
-      left -= static_cast<long>(17 + codes);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 DecodedPicture DecodePicture(const std::uint8_t* bytes, std::size_t length, int maxSide) {
   DecodedPicture out;
   if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     out.error = "the answer is too long to be a picture";
-    return out;
-  }
-  if (!JpegTablesFit(bytes, length)) {
-    out.error = "the picture does not decode: a Huffman table holds more than 256 codes";
     return out;
   }
   const int size = static_cast<int>(length);

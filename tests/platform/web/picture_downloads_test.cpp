@@ -179,9 +179,9 @@ std::string Slurp(const std::string& sourcePath) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Decoding alone, as every answer goes through it: only PNG and JPEG are decoded, a picture too large
-// a side or one that would break the decoder is refused with the reason.
-TEST(PictureDecoding, OnlySoundPicturesOfTheTwoFormatsAreDecodedAndKeepTheirSize) {
+// Decoding alone, as every answer goes through it: only PNG is decoded, a picture too large a side is
+// refused with the reason, and the other formats, among them files that broke the decoder, never reach it.
+TEST(PictureDecoding, OnlySoundPngPicturesAreDecodedAndKeepTheirSize) {
   const struct {
     const char* name;
     std::string bytes;
@@ -189,15 +189,16 @@ TEST(PictureDecoding, OnlySoundPicturesOfTheTwoFormatsAreDecodedAndKeepTheirSize
     const char* says;
   } cases[] = {
       {"a good PNG", Png(4, 2), true, ""},
-      {"a JPEG", Slurp("fuzz/pictures/seeds/gradient_6x4.jpg"), true, ""},
-      // Other formats stay out of the decoder's reach; this one once decoded to a picture of no pixels.
-      {"a PNM whose width is no number", Slurp("fuzz/pictures/regressions/pnm_zero_width.ppm"), false,
-       "not a picture"},
-      {"a GIF", Slurp("fuzz/pictures/seeds/two_colours_2x2.gif"), false, "not a picture"},
       {"too wide", Png(80, 1), false, "80x1, larger than 64 pixels"},
-      // Found by fuzzing: the decoder would write past its Huffman table.
-      {"a JPEG whose Huffman table holds too many codes",
-       Slurp("fuzz/pictures/regressions/jpeg_huffman_overflow.jpg"), false, "more than 256 codes"},
+      // Other formats stay out of the decoder's reach: these once broke it or fooled it.
+      {"a JPEG that wrote past the decoder's Huffman table",
+       Slurp("fuzz/pictures/regressions/jpeg_huffman_overflow.jpg"), false, "not a picture"},
+      {"a JPEG that read far outside its table",
+       Slurp("fuzz/pictures/regressions/jpeg_undefined_table_read.jpg"), false, "not a picture"},
+      {"a PNM that decoded to no pixels", Slurp("fuzz/pictures/regressions/pnm_zero_width.ppm"), false,
+       "not a picture"},
+      {"a sound JPEG", Slurp("fuzz/pictures/seeds/gradient_6x4.jpg"), false, "not a picture"},
+      {"a GIF", Slurp("fuzz/pictures/seeds/two_colours_2x2.gif"), false, "not a picture"},
   };
   for (const auto& c : cases) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
