@@ -13,18 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/sanitized.h"
+
 namespace cm {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
 
 // Level3 .. Level15 won; Next from the last of them opens the weapon store.
 constexpr int missionsWon = 13;

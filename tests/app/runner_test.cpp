@@ -16,6 +16,7 @@
 
 #include "app/runner.h"
 #include "app/scenario.h"
+#include "support/sanitized.h"
 
 namespace cm {
 namespace {
@@ -161,14 +162,6 @@ TEST_F(RunnerTest, BundledChaseMissionsAreWonAndLostAtTheWheel) {
 
 // One player's way through the first missions on one profile: each mission lost first, then won, which
 // unlocks the next on the mission list. Every step is what a player's hands would do.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 TEST_F(RunnerTest, PlaythroughsLoseThenWinEachOfTheFirstMissionsFromThePlayButton) {
   // The whole chain takes minutes under the sanitizers; there the first mission's pair, on foot and at
   // the wheel, takes the route steps through them.

@@ -419,6 +419,16 @@ void SceneBuilder::applyFields(const Pending& pending) {
   }
 }
 
+const Json& DefinedValue(const Json& value, const std::unordered_map<std::string, Json>* defines) {
+  if (!value.is_object() || value.size() != 1 || !value.contains("$use")) return value;
+  const Json& name = value["$use"];
+  if (!name.is_string()) throw FieldError("\"$use\" needs the name of a define");
+  const auto found = defines ? defines->find(name.get_ref<const std::string&>()) : decltype(defines->end()){};
+  if (!defines || found == defines->end())
+    throw FieldError("no define named \"" + name.get<std::string>() + "\"");
+  return found->second;
+}
+
 void SceneBuilder::readField(Component& component, const std::string& key, const Json& value,
                              const std::string& at) {
   try {
@@ -428,16 +438,7 @@ void SceneBuilder::readField(Component& component, const std::string& key, const
     }
     const FieldInfo* field = component.type_->field(key);
     if (!field) throw FieldError("unknown field");
-    const Json* source = &value;
-    if (value.is_object() && value.size() == 1 && value.contains("$use")) {
-      const Json& name = value["$use"];
-      if (!name.is_string()) throw FieldError("\"$use\" needs the name of a define");
-      auto found = defines_ ? defines_->find(name.get<std::string>()) : decltype(defines_->end()){};
-      if (!defines_ || found == defines_->end())
-        throw FieldError("no define named \"" + name.get<std::string>() + "\"");
-      source = &found->second;
-    }
-    field->read(&component, *source, *this);
+    field->read(&component, DefinedValue(value, defines_.get()), *this);
   } catch (const FieldError& e) {
     // Record members report ".member: ..." so they read as part of the field path.
     const std::string message = e.what();

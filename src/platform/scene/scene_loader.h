@@ -75,6 +75,10 @@ SceneData ParseSceneFile(const std::string& path, const SceneLimits& limits = {}
 SceneData ParseSceneText(const std::string& text, const std::string& fileName,
                          const SceneLimits& limits = {});
 
+// What a field reads from its value: the define a {"$use": name} value names, else the value itself.
+// Throws FieldError for a name that is not a define.
+const Json& DefinedValue(const Json& value, const std::unordered_map<std::string, Json>* defines);
+
 // Builds objects into the engine: all of them, or none when the data is bad.
 class SceneBuilder final : public LoadContext {
  public:

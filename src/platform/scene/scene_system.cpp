@@ -205,16 +205,7 @@ bool SceneSystem::refresh(SceneObject& copy, const Pool& pool) {
         if (key == "type" || key == "enabled") continue;
         const FieldInfo* field = component.type()->field(key);
         if (!field) throw FieldError("unknown field " + key);
-        const Json* source = &value;
-        if (value.is_object() && value.size() == 1 && value.contains("$use")) {
-          const auto& defines = data.set ? data.set->defines : nullptr;
-          const Json& name = value["$use"];
-          const auto found = defines && name.is_string() ? defines->find(name.get<std::string>())
-                                                         : decltype(defines->end()){};
-          if (!defines || found == defines->end()) throw FieldError("no define for " + key);
-          source = &found->second;
-        }
-        field->read(&component, *source, context);
+        field->read(&component, DefinedValue(value, data.set ? data.set->defines.get() : nullptr), context);
       }
     }
     if (const Json* children = Entries(entry, "children"))

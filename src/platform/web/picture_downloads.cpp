@@ -67,9 +67,6 @@ DecodedPicture DecodePicture(const std::uint8_t* bytes, std::size_t length, int 
   // The header alone first: a picture too large a side is refused before its pixels are decoded.
   if (!stbi_info_from_memory(bytes, size, &width, &height, &channels)) {
     out.error = std::string("not a picture: ") + stbi_failure_reason();
-  } else if (width <= 0 || height <= 0) {
-    // The decoder hands back an empty buffer for such a header; nothing could draw it.
-    out.error = fmt::format("the picture is {}x{}: no pixels", width, height);
   } else if (width > maxSide || height > maxSide) {
     out.error = fmt::format("the picture is {}x{}, larger than {} pixels a side", width, height, maxSide);
   } else if (stbi_uc* pixels = stbi_load_from_memory(bytes, size, &width, &height, &channels, 4)) {
