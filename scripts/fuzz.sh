@@ -33,7 +33,7 @@ run_one() {
   stamp="$(date +%Y%m%d-%H%M%S)"
   local log="$artifacts/fuzz-$stamp.log"
   # Leaks are checked too: a profile or scene that leaks every time is a fault like any other.
-  local args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1
+  local args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -malloc_limit_mb=1024 -print_final_stats=1
     -dict="$root/fuzz/$name/$(basename "$(ls fuzz/"$name"/*.dict)")" -artifact_prefix="$artifacts/")
   if [ -n "$runs" ]; then args+=(-runs="$runs"); fi
   local status=0

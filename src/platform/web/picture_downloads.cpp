@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <chrono>
 #include <limits>
@@ -56,10 +57,36 @@ void GlobalInit() {
 
 }  // namespace
 
+namespace {
+
+// The PNG reader grows its buffer for a data chunk to the length the chunk claims before it reads a
+// byte of it, so a few bytes that claim two gigabytes would take them. A sound file's chunks all fit in
+// the file; one that claims more than is left is refused first.
+bool PngChunksFit(const std::uint8_t* bytes, std::size_t length) {
+  static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (length < sizeof signature || !std::equal(std::begin(signature), std::end(signature), bytes))
+    return true;
+  std::size_t at = sizeof signature;
+  while (at + 8 <= length) {
+    const std::size_t claimed = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+                                (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (claimed > length - at - 8) return false;  // its data would run past the end
+    if (std::equal(bytes + at + 4, bytes + at + 8, "IEND")) return true;
+    at += 8 + claimed + 4;  // length and type, data, checksum
+  }
+  return true;  // cut short: the reader refuses it on its own
+}
+
+}  // namespace
+
 DecodedPicture DecodePicture(const std::uint8_t* bytes, std::size_t length, int maxSide) {
   DecodedPicture out;
   if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     out.error = "the answer is too long to be a picture";
+    return out;
+  }
+  if (!PngChunksFit(bytes, length)) {
+    out.error = "not a picture: a chunk claims more bytes than the answer has";
     return out;
   }
   const int size = static_cast<int>(length);

@@ -190,6 +190,9 @@ TEST(PictureDecoding, OnlySoundPngPicturesAreDecodedAndKeepTheirSize) {
   } cases[] = {
       {"a good PNG", Png(4, 2), true, ""},
       {"too wide", Png(80, 1), false, "80x1, larger than 64 pixels"},
+      // Found by fuzzing: the reader took the two gigabytes a data chunk of this file claims.
+      {"a PNG whose chunk claims more than the file holds",
+       Slurp("fuzz/pictures/regressions/png_chunk_claims_two_gigabytes.png"), false, "claims more bytes"},
       // Other formats stay out of the decoder's reach: these once broke it or fooled it.
       {"a JPEG that wrote past the decoder's Huffman table",
        Slurp("fuzz/pictures/regressions/jpeg_huffman_overflow.jpg"), false, "not a picture"},
