@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/physics/collider.h"
 #include "platform/core/engine.h"
 #include "platform/core/hook_guard.h"
 #include "platform/core/log.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 
 namespace cm {
 namespace {
@@ -164,7 +164,7 @@ void PhysicsSystem::fixedStep(Engine&, float dt) {
     const SceneObject& object = entry.collider->object();
     const ColliderId id = entry.collider->id_;
     if (object.transformVersion() != entry.version) {
-      world_.setPose(id, object.position(), object.rotation());
+      world_.setPose(id, object.position(), object.rotation(), PhysicsWorld::Bounds::AtStep);
       entry.version = object.transformVersion();
     }
     if (object.layer() != entry.layer) {

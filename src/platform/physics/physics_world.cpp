@@ -87,6 +87,9 @@ Shape Shape::Mesh(std::shared_ptr<const TriangleMesh> mesh) {
 
 PhysicsWorld::PhysicsWorld(const WorldSettings& settings) : bullet_(std::make_unique<Bullet>()) {
   bullet_->world.setGravity(ToBt(settings.gravity));
+  // Every step refreshes every object's bounds, so poses set with Bounds::AtStep need no refresh of their
+  // own.
+  bullet_->world.setForceUpdateAllAabbs(true);
   spares_.reserve(maxSpares);
 }
 
@@ -422,7 +425,7 @@ void PhysicsWorld::setUserData(ColliderId id, std::uint64_t userData) {
   if (Slot* slot = find(id)) slot->userData = userData;
 }
 
-void PhysicsWorld::setPose(ColliderId id, glm::vec3 position, glm::quat rotation) {
+void PhysicsWorld::setPose(ColliderId id, glm::vec3 position, glm::quat rotation, Bounds bounds) {
   Slot* slot = find(id);
   if (!slot || !Finite(position)) return;
   const btTransform transform(ToBt(glm::normalize(rotation)), ToBt(position));
@@ -430,7 +433,7 @@ void PhysicsWorld::setPose(ColliderId id, glm::vec3 position, glm::quat rotation
   // A kinematic body keeps its last pose as the interpolation start, so the step derives its velocity
   // from the move; anything else is teleported.
   if (slot->body && !slot->kinematic) slot->body->setInterpolationWorldTransform(transform);
-  if (slot->inWorld) bullet_->world.updateSingleAabb(slot->object.get());
+  if (slot->inWorld && bounds == Bounds::Now) bullet_->world.updateSingleAabb(slot->object.get());
 }
 
 glm::vec3 PhysicsWorld::position(ColliderId id) const {

@@ -194,8 +194,11 @@ class PhysicsWorld {
   [[nodiscard]] std::uint64_t userData(ColliderId id) const;
   void setUserData(ColliderId id, std::uint64_t userData);
 
-  // World pose of the collider's owner (the shape's centre offset is applied inside).
-  void setPose(ColliderId id, glm::vec3 position, glm::quat rotation);
+  // World pose of the collider's owner (the shape's centre offset is applied inside). Queries see it at
+  // once; moved with BoundsAtStep, the broadphase catches up in the next step (which refreshes every
+  // object's bounds anyway), so a sync made right before stepping does not refresh them twice.
+  enum class Bounds { Now, AtStep };
+  void setPose(ColliderId id, glm::vec3 position, glm::quat rotation, Bounds bounds = Bounds::Now);
   [[nodiscard]] glm::vec3 position(ColliderId id) const;
   [[nodiscard]] glm::quat rotation(ColliderId id) const;
 

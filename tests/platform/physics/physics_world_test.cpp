@@ -113,6 +113,57 @@ TEST_P(TriggerPassage, EntersOnceStaysEveryStepInsideAndLeavesOnce) {
 
 INSTANTIATE_TEST_SUITE_P(DynamicAndKinematic, TriggerPassage, ::testing::Bool());
 
+// A pose set for the next step leaves the broadphase to that step; once it has run, rays and pairs
+// find the collider only where it went, whatever kind it is.
+TEST_F(PhysicsWorldTest, APoseSetForTheStepIsWhereTheStepAndTheRaysFindTheCollider) {
+  struct Case {
+    const char* kind;
+    PhysicsWorld::Bounds bounds;
+  };
+  const Case cases[] = {{"static", PhysicsWorld::Bounds::Now},    {"static", PhysicsWorld::Bounds::AtStep},
+                        {"kinematic", PhysicsWorld::Bounds::Now}, {"kinematic", PhysicsWorld::Bounds::AtStep},
+                        {"dynamic", PhysicsWorld::Bounds::Now},   {"dynamic", PhysicsWorld::Bounds::AtStep}};
+  const glm::vec3 down(0.0f, -1.0f, 0.0f);
+  std::uint64_t user = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.bounds == PhysicsWorld::Bounds::Now ? " now" : " at the step"));
+    const glm::vec3 from(40.0f, 0.0f, 0.0f);
+    const glm::vec3 to(60.0f, 0.0f, 0.0f);
+    ColliderId moved;
+    if (std::string(c.kind) == "static") {
+      ColliderDesc d;
+      d.shape = Shape::Box(glm::vec3(1.0f));
+      d.position = from;
+      d.userData = ++user;
+      moved = world.addCollider(d);
+    } else {
+      moved = floatingBall(from, glm::vec3(0.0f), ++user, std::string(c.kind) == "kinematic");
+    }
+    const ColliderId zone = trigger(to, ++user);
+    run(2);
+    seen.clear();
+    world.setPose(moved, to, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), c.bounds);
+    if (c.bounds == PhysicsWorld::Bounds::Now) {
+      const auto early = world.rayCast(to + glm::vec3(0.0f, 5.0f, 0.0f), down, 10.0f, defaultRaycastMask,
+                                       TriggerQuery::Ignore);
+      ASSERT_TRUE(early.has_value());
+      EXPECT_EQ(early->collider, moved);
+    }
+    run(1);
+    const auto there = world.rayCast(to + glm::vec3(0.0f, 5.0f, 0.0f), down, 10.0f, defaultRaycastMask,
+                                     TriggerQuery::Ignore);
+    ASSERT_TRUE(there.has_value());
+    EXPECT_EQ(there->collider, moved);
+    EXPECT_FALSE(world.rayCast(from + glm::vec3(0.0f, 5.0f, 0.0f), down, 10.0f).has_value());
+    // A static collider never pairs with a static trigger; the bodies enter it where they now are.
+    const bool pairs = std::string(c.kind) != "static";
+    EXPECT_EQ(only(ContactKind::Trigger, ContactPhase::Enter).size(), pairs ? 1u : 0u);
+    world.removeCollider(moved);
+    world.removeCollider(zone);
+    drain();
+  }
+}
+
 // Whatever takes the pair apart, the other side hears one exit at once, then nothing more.
 struct Separation {
   const char* name;
