@@ -132,6 +132,41 @@ TEST_F(VehicleSeatsTest, GettingOutRestoresTheCharacterAndTheCarKeepsItsTag) {
   EXPECT_EQ(user->reachableVehicle(), car);
 }
 
+// A car that ends on its roof or on the driver's side puts its handle at or under the ground; the player
+// gets out standing on the ground beside it, never inside the ground or falling through it.
+TEST_F(VehicleSeatsTest, GettingOutOfACarOnItsSideOrRoofStandsThePlayerOnTheGround) {
+  struct Case {
+    const char* how;
+    glm::vec3 axis;
+    float degrees;
+    float restingHeight;
+  };
+  const Case cases[] = {{"driver's side down", {0, 0, 1}, 90.0f, 0.9f},
+                        {"passenger's side down", {0, 0, 1}, -90.0f, 0.9f},
+                        {"on its roof", {0, 0, 1}, 180.0f, 0.5f},
+                        {"nose down", {1, 0, 0}, 90.0f, 2.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    car->setRotation(glm::quat(1, 0, 0, 0));
+    car->setPosition(glm::vec3(0, 1, 0));
+    player->setRotation(glm::quat(1, 0, 0, 0));
+    player->setPosition(glm::vec3(-2.2f, 1, 0));
+    frames(10);
+    press();
+    untilSeated();
+    car->setRotation(glm::angleAxis(glm::radians(c.degrees), c.axis));
+    car->setPosition(glm::vec3(0.0f, c.restingHeight, 0.0f));
+    frames(50);
+    press();
+    frames(150);
+    ASSERT_EQ(user->phase(), VehicleUser::Phase::OnFoot);
+    const glm::vec3 at = player->position();
+    EXPECT_GT(at.y, 0.5f) << "standing on the ground, not in it";
+    EXPECT_LT(at.y, 1.5f);
+    EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(car->position().x, car->position().z)), 4.0f);
+  }
+}
+
 TEST_F(VehicleSeatsTest, ASecondNpcDriverIsHeldAtTheHandleButNotThrownOut) {
   press();
   untilSeated();

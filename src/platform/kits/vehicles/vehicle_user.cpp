@@ -6,17 +6,28 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/physics/collider.h"
-#include "platform/kits/vehicles/drive_state.h"
 #include "platform/core/engine.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/core/scene_object.h"
+#include "platform/kits/vehicles/drive_state.h"
 #include "platform/kits/vehicles/traffic_driver.h"
 #include "platform/kits/vehicles/traffic_manager.h"
 #include "platform/kits/vehicles/vehicle_seat.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
 
 namespace cm {
 namespace {
+
+// A vehicle tipped further than this (its up axis against the world's) no longer has its handle beside it.
+constexpr float tippedCosine = 0.5f;
+constexpr float exitSearchStep = 0.25f;
+constexpr float exitSearchDistance = 6.0f;  // units out from the handle, away from the vehicle
+constexpr float exitRayHeight = 4.0f;       // above the vehicle's origin, where the search rays start
+
+bool PartOf(const SceneObject* candidate, const SceneObject& vehicle) {
+  return candidate && (candidate == &vehicle || candidate->isChildOf(vehicle));
+}
 
 glm::quat Upright(const glm::quat& rotation) {
   const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
@@ -136,12 +147,41 @@ void VehicleUser::sitDown() {
   markPlayerDriving(true);
 }
 
+// On its side or roof a vehicle's handle can lie under it or in the ground, and a character put there
+// falls through the world; it steps out beside the vehicle instead, onto what the vehicle lies on.
+glm::vec3 VehicleUser::exitPoint(const SceneObject* handle) const {
+  const glm::vec3 at = handle ? handle->position() : object().position();
+  const SceneObject* vehicle = vehicle_.get();
+  if (!vehicle || (vehicle->rotation() * glm::vec3(0.0f, 1.0f, 0.0f)).y >= tippedCosine) return at;
+  const glm::vec3 centre = vehicle->position();
+  glm::vec3 out(at.x - centre.x, 0.0f, at.z - centre.z);
+  if (glm::length(out) < 1e-3f) out = glm::vec3(1.0f, 0.0f, 0.0f);
+  out = glm::normalize(out);
+  float feet = 0.0f;  // the character's lowest point below its origin
+  if (const auto* capsule = object().getComponent<CapsuleCollider>(); capsule && capsule->direction == 1)
+    feet = capsule->center.y - capsule->height * 0.5f;
+  const PhysicsSystem& physics = PhysicsSystem::Of(engine());
+  const glm::vec3 down(0.0f, -1.0f, 0.0f);
+  for (float step = 0.0f; step <= exitSearchDistance; step += exitSearchStep) {
+    const glm::vec3 column(at.x + out.x * step, centre.y + exitRayHeight, at.z + out.z * step);
+    const auto hit =
+        physics.raycast(column, down, 2.0f * exitRayHeight, defaultRaycastMask, TriggerQuery::Ignore);
+    if (!hit || PartOf(hit->object, *vehicle) ||
+        (hit->rigidbody && PartOf(&hit->rigidbody->object(), *vehicle)))
+      continue;
+    if (hit->point.y > centre.y + 1.0f) continue;  // a wall or roof beside it, not the ground it lies on
+    return glm::vec3(column.x, hit->point.y - feet, column.z);
+  }
+  // Hemmed in: onto the vehicle, from where the character drops to whatever is below.
+  return glm::vec3(centre.x, std::max(at.y, centre.y) + 1.0f - feet, centre.z);
+}
+
 void VehicleUser::standUp() {
   if (VehicleSeat* seat = seat_.get(); seat && seat->seatedDriver() == &object())
     seat->setSeatedDriver(nullptr);
   if (TrafficManager* traffic = TrafficManager::manager.get()) traffic->CameraToPlayer();
   const SceneObject* handle = handle_.get();
-  const glm::vec3 at = handle ? handle->position() : object().position();
+  const glm::vec3 at = exitPoint(handle);
   const glm::quat facing = Upright(handle ? handle->rotation() : object().rotation());
   object().setParent(nullptr, true);
   object().setPosition(at);

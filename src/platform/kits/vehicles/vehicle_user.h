@@ -50,6 +50,7 @@ class VehicleUser : public Component {
   void abandon();
   void setDoor(float open);
   void markPlayerDriving(bool driving);
+  [[nodiscard]] glm::vec3 exitPoint(const SceneObject* handle) const;
 
   Phase phase_ = Phase::OnFoot;
   Ref<SceneObject> inReach_;  // the entry trigger's object
