@@ -3,8 +3,6 @@
 
 #include "support/alloc_counter.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/physics_world.h"
 
 namespace cm {
@@ -473,7 +472,7 @@ TEST_F(PhysicsWorldTest, AJointHoldsTwoBodiesAtItsPivotWhileBothAreInTheWorld) {
 }
 
 TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
-  btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+  bullet_memory::SetUpstream(CountingBulletAlloc, BulletFree);
   ColliderDesc ground;
   ground.shape = Shape::Box(glm::vec3(50.0f, 0.5f, 50.0f));
   ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
@@ -510,7 +509,7 @@ TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
   const long before = cm::alloc::AllocationCount();
   walk(400);
   const long allocations = cm::alloc::AllocationCount() - before;
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  bullet_memory::SetUpstream(nullptr, nullptr);
   EXPECT_EQ(allocations, 0);
 }
 
@@ -630,9 +629,12 @@ void* TallyBulletAlloc(std::size_t size) {
 
 // A pooled shot: a small trigger body fired through a zone, taken out inside it and fired again, many
 // times. Each life hears the zone once on the way in and once when it goes, and nothing after; past the
-// first few, our side allocates nothing and Bullet only makes its broadphase entry anew.
-TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesNothingOfOurs) {
-  btAlignedAllocSetCustom(TallyBulletAlloc, BulletFree);
+// first few, neither our side nor Bullet's asks the heap for anything: Bullet's broadphase entry, made
+// anew for every life, comes back from its block recycler.
+TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesNothing) {
+  bullet_memory::SetUpstream(TallyBulletAlloc, BulletFree);
+  bullet_memory::ReleaseKept();  // so the first lives must ask the heap, and the tally is seen to count
+  const long start = bulletAllocations.load();
   trigger(glm::vec3(0.0f), 9);
   auto life = [&](std::uint64_t user) {
     ColliderDesc d;
@@ -664,6 +666,7 @@ TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesN
     EXPECT_GE(heard(user, ContactPhase::Stay), 1) << user;
     EXPECT_EQ(seen.back().phase, ContactPhase::Exit) << "the exit is the last thing heard of it";
   }
+  ASSERT_GT(bulletAllocations.load(), start) << "Bullet's blocks are counted";
   seen.reserve(4096);
   const long ours = alloc::AllocationCount();
   const long bullet = bulletAllocations.load();
@@ -671,10 +674,9 @@ TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesN
   for (int i = 0; i < lives; ++i) life(200 + static_cast<std::uint64_t>(i));
   const long ourAllocations = alloc::AllocationCount() - ours;
   const long bulletMade = bulletAllocations.load() - bullet;
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  bullet_memory::SetUpstream(nullptr, nullptr);
   EXPECT_EQ(ourAllocations, 0);
-  // What is left is Bullet's broadphase: a proxy and a tree node for every object put into its world.
-  EXPECT_LE(bulletMade, 2 * lives);
+  EXPECT_EQ(bulletMade, 0) << "Bullet's heap allocations in " << lives << " lives";
 }
 
 }  // namespace
