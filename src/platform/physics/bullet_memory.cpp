@@ -11,7 +11,9 @@
 namespace cm::bullet_memory {
 namespace {
 
-constexpr std::size_t classCount = largestClass / classStep;
+constexpr std::size_t smallClasses = smallLimit / classStep;
+constexpr std::size_t classCount = smallClasses + (largestClass - smallLimit) / wideStep;
+static_assert(smallLimit % classStep == 0 && (largestClass - smallLimit) % wideStep == 0);
 
 // A kept block holds the link to the next one in its own first bytes, so the lists cost no memory.
 struct FreeBlock {
@@ -32,14 +34,28 @@ struct Lists {
 };
 constinit Lists lists;
 
-constexpr std::size_t ClassBytes(std::size_t c) { return (c + 1) * classStep; }
+constexpr std::size_t ClassBytes(std::size_t c) {
+  return c < smallClasses ? (c + 1) * classStep : smallLimit + (c + 1 - smallClasses) * wideStep;
+}
 constexpr std::size_t MostKeptIn(std::size_t c) {
   return std::max(minKeptPerClass, bytesKeptPerClass / ClassBytes(c));
 }
-// The smallest class whose blocks hold a request of this size.
+// The smallest class whose blocks hold a request of this size (at most largestClass).
 constexpr std::size_t ClassFor(std::size_t size) {
-  return (std::max(size, classStep) + classStep - 1) / classStep - 1;
+  if (size <= smallLimit) return (std::max(size, classStep) + classStep - 1) / classStep - 1;
+  return smallClasses + (size - smallLimit + wideStep - 1) / wideStep - 1;
 }
+// The largest class a block of this usable size can hold, or classCount for none worth keeping it in: a
+// block far larger than its class would be wasted there.
+constexpr std::size_t ClassHeldBy(std::size_t usable) {
+  if (usable < classStep || usable >= largestClass + wideStep) return classCount;
+  if (usable < smallLimit + wideStep) return std::min(usable / classStep, smallClasses) - 1;
+  return smallClasses + (usable - smallLimit) / wideStep - 1;
+}
+static_assert(ClassFor(1) == 0 && ClassFor(classStep + 1) == 1 && ClassFor(smallLimit + 1) == smallClasses);
+static_assert(ClassFor(largestClass) == classCount - 1 && ClassBytes(classCount - 1) == largestClass);
+static_assert(ClassHeldBy(smallLimit + wideStep - 1) == smallClasses - 1);
+static_assert(ClassHeldBy(smallLimit + wideStep) == smallClasses);
 
 }  // namespace
 
@@ -65,13 +81,10 @@ void* Allocate(std::size_t size) noexcept {
 
 void Release(void* block) noexcept {
   if (!block) return;
-  // The class comes from the block itself, not from who made it: the largest class it can hold. A
-  // block far larger than that class would be wasted there, so it goes back.
-  const std::size_t usable = malloc_usable_size(block);
+  // The class comes from the block itself, not from who made it.
+  const std::size_t c = ClassHeldBy(malloc_usable_size(block));
   const std::lock_guard guard(lists.lock);
-  if (usable < classStep || usable >= largestClass + classStep) return lists.release(block);
-  const std::size_t c = usable / classStep - 1;
-  if (lists.kept[c] >= MostKeptIn(c)) return lists.release(block);
+  if (c == classCount || lists.kept[c] >= MostKeptIn(c)) return lists.release(block);
   auto* kept = static_cast<FreeBlock*>(block);
   kept->next = lists.head[c];
   lists.head[c] = kept;

@@ -8,11 +8,15 @@ namespace cm::bullet_memory {
 
 // Every block is a malloc block, whoever made it: any malloc'd block may be freed into the recycler, and
 // free() stays valid for a block it handed out, so swapping Bullet's allocator and back is harmless.
-inline constexpr std::size_t classStep = 32;       // bytes between size classes; the smallest class
-inline constexpr std::size_t largestClass = 4096;  // bytes; larger requests go straight to the heap
+// Size classes: every classStep bytes up to smallLimit, then every wideStep bytes up to largestClass
+// (a compound shape's pair with hundreds of children asks for a few kilobytes each time it starts).
+inline constexpr std::size_t classStep = 32;  // bytes; also the smallest class
+inline constexpr std::size_t smallLimit = 4096;
+inline constexpr std::size_t wideStep = 512;
+inline constexpr std::size_t largestClass = 32768;  // bytes; larger requests go straight to the heap
 // A class keeps at most this many bytes of free blocks, and never fewer than minKeptPerClass blocks.
 inline constexpr std::size_t bytesKeptPerClass = 64 * 1024;
-inline constexpr std::size_t minKeptPerClass = 16;
+inline constexpr std::size_t minKeptPerClass = 4;
 
 // Where new blocks come from and surplus ones go (malloc and free unless set). Both must deal in malloc
 // blocks. A test counting heap allocations sets it, so a count of zero means the heap was not asked.

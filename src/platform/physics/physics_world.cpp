@@ -93,6 +93,7 @@ Shape Shape::Mesh(std::shared_ptr<const TriangleMesh> mesh) {
 PhysicsWorld::PhysicsWorld(const WorldSettings& settings) : bullet_(std::make_unique<Bullet>()) {
   bullet_->world.setGravity(ToBt(settings.gravity));
   spares_.reserve(maxSpares);
+  spareVehicles_.reserve(maxSpareVehicles);
 }
 
 PhysicsWorld::~PhysicsWorld() {

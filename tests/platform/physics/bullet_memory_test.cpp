@@ -50,7 +50,9 @@ TEST_F(BulletMemoryTest, ABlockFreedComesBackForTheNextRequestOfItsClassOnly) {
   const Case cases[] = {{1, classStep, classStep + 1},
                         {classStep + 1, 2 * classStep, 2 * classStep + 1},
                         {100, 97, 129},
-                        {largestClass, largestClass - classStep + 1, largestClass + 1}};
+                        {smallLimit, smallLimit - classStep + 1, smallLimit + 1},
+                        {5000, smallLimit + wideStep + 1, smallLimit + 2 * wideStep + 1},
+                        {largestClass, largestClass - wideStep + 1, largestClass + 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     void* block = Allocate(c.size);
@@ -74,7 +76,9 @@ TEST_F(BulletMemoryTest, AfterWarmUpAllocatingAndFreeingAsksTheHeapForNothing) {
   std::vector<void*> blocks;
   for (int round = 0; round < 3; ++round) {
     const long before = heapAllocations;
-    for (std::size_t size = 1; size <= largestClass; size += 37) blocks.push_back(Allocate(size));
+    // One block a class, as many classes as the steps allow.
+    for (std::size_t size = 1; size <= largestClass; size += size < smallLimit ? classStep : wideStep)
+      blocks.push_back(Allocate(size));
     for (void* block : blocks) Release(block);
     blocks.clear();
     if (round > 0) {
@@ -87,7 +91,7 @@ TEST_F(BulletMemoryTest, AfterWarmUpAllocatingAndFreeingAsksTheHeapForNothing) {
 // Past the largest class a block goes back to the heap: one a little larger than the largest class may
 // still serve it, since it holds that class's requests.
 TEST_F(BulletMemoryTest, LargeBlocksGoStraightToTheHeapAndBack) {
-  for (std::size_t size : {largestClass + classStep, 64 * largestClass}) {
+  for (std::size_t size : {largestClass + wideStep, 64 * largestClass}) {
     SCOPED_TRACE(size);
     heapAllocations = heapReleases = 0;
     for (int i = 0; i < 3; ++i) {
@@ -109,11 +113,13 @@ TEST_F(BulletMemoryTest, LargeBlocksGoStraightToTheHeapAndBack) {
 }
 
 TEST_F(BulletMemoryTest, APlainMallocBlockFreedIntoItServesTheClassItCanHold) {
-  for (std::size_t size : {std::size_t{40}, std::size_t{200}, std::size_t{1000}}) {
+  for (std::size_t size : {std::size_t{40}, std::size_t{200}, std::size_t{1000}, std::size_t{6000}}) {
     SCOPED_TRACE(size);
     void* block = std::malloc(size);
     const std::size_t usable = malloc_usable_size(block);
-    const std::size_t held = usable / classStep * classStep;  // the largest class it can hold
+    // The largest class it can hold.
+    const std::size_t held = usable < smallLimit ? usable / classStep * classStep
+                                                 : smallLimit + (usable - smallLimit) / wideStep * wideStep;
     Release(block);
     EXPECT_EQ(heapReleases, 0);
     EXPECT_NE(Allocate(held + 1), block) << "too small for the class above";
@@ -125,7 +131,7 @@ TEST_F(BulletMemoryTest, APlainMallocBlockFreedIntoItServesTheClassItCanHold) {
 }
 
 TEST_F(BulletMemoryTest, EachClassKeepsABoundedNumberOfBlocks) {
-  for (std::size_t size : {std::size_t{classStep}, std::size_t{512}, largestClass}) {
+  for (std::size_t size : {std::size_t{classStep}, std::size_t{512}, smallLimit + 1, largestClass}) {
     SCOPED_TRACE(size);
     const std::size_t most = MostKept(size);
     ASSERT_GE(most, minKeptPerClass);
@@ -163,7 +169,8 @@ TEST_F(BulletMemoryTest, BlocksSurviveBulletsAllocatorSwappedAwayAndBack) {
   world.step(0.02f);
   auto kept = [] {
     std::size_t n = 0;
-    for (std::size_t size = classStep; size <= largestClass; size += classStep) n += KeptBlocks(size);
+    for (std::size_t size = classStep; size <= largestClass; size += size < smallLimit ? classStep : wideStep)
+      n += KeptBlocks(size);
     return n;
   };
   Install();

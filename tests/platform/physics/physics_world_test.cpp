@@ -513,6 +513,85 @@ TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
   EXPECT_EQ(allocations, 0);
 }
 
+// A traffic car back from the pool gets its vehicle again, in the slot a removed one left: it must drive
+// exactly as a vehicle made in a world with no spare slot does, whatever the last one was (more wheels,
+// all driven, brakes on, steering), and past the first cars the round trip asks the heap for nothing.
+TEST_F(PhysicsWorldTest, AVehicleAddedAgainDrivesAsANewOneAndAllocatesNothing) {
+  // Two cars far apart: the one under test, and another whose vehicle comes and goes first.
+  auto cars = [](PhysicsWorld& in) {
+    ColliderDesc ground;
+    ground.shape = Shape::Box(glm::vec3(200.0f, 0.5f, 200.0f));
+    ground.position = {0.0f, -0.5f, 0.0f};
+    in.addCollider(ground);
+    ColliderDesc chassis;
+    chassis.shape = Shape::Box(glm::vec3(0.9f, 0.4f, 2.0f));
+    BodyDesc body;
+    body.mass = 1000.0f;
+    chassis.position = {0.0f, 1.0f, 0.0f};
+    const ColliderId tested = in.addBody(chassis, body);
+    chassis.position = {100.0f, 1.0f, 0.0f};
+    const ColliderId other = in.addBody(chassis, body);
+    for (int i = 0; i < 20; ++i) in.step(kStep);  // both settle on the ground
+    return std::pair{tested, other};
+  };
+  auto wheels = [](int count, bool allDriven) {
+    VehicleDesc d;
+    for (int i = 0; i < count; ++i) {
+      WheelDesc w;
+      w.connection = {i % 2 == 0 ? -0.8f : 0.8f, -0.2f,
+                      i < 2 ? 1.5f : -1.5f - 0.5f * static_cast<float>(i / 4)};
+      w.steered = i < 2;
+      w.driven = allDriven || (i >= 2 && i < 4);
+      d.wheels.push_back(w);
+    }
+    return d;
+  };
+  const VehicleDesc used = wheels(6, true);
+  const VehicleDesc wanted = wheels(4, false);
+  auto drive = [&](PhysicsWorld& in, VehicleId v) {
+    VehicleControls c;
+    c.engineForce = 2000.0f;
+    in.setVehicleControls(v, c);
+    for (int i = 0; i < 50; ++i) in.step(kStep);
+  };
+
+  PhysicsWorld unused;
+  const auto [freshChassis, freshOther] = cars(unused);
+  unused.step(kStep);
+  const VehicleId freshCar = unused.addVehicle(freshChassis, wanted);
+  drive(unused, freshCar);
+
+  const auto [chassis, other] = cars(world);
+  const VehicleId old = world.addVehicle(other, used);
+  VehicleControls braking;
+  braking.brakeForce = 5000.0f;
+  braking.steering = 0.3f;
+  world.setVehicleControls(old, braking);
+  world.step(kStep);
+  world.removeVehicle(old);
+  EXPECT_FALSE(world.isValid(old));
+  const VehicleId again = world.addVehicle(chassis, wanted);
+  drive(world, again);
+  EXPECT_GT(world.vehicleForwardSpeed(again), 1.0f) << "it drives";
+  EXPECT_NEAR(world.vehicleForwardSpeed(again), unused.vehicleForwardSpeed(freshCar), 1e-4f);
+  EXPECT_NEAR(world.position(chassis).x, unused.position(freshChassis).x, 1e-4f) << "and does not steer";
+  EXPECT_EQ(world.vehicleWheelsOnGround(again), 4);
+
+  bullet_memory::SetUpstream(CountingBulletAlloc, BulletFree);
+  VehicleId current = again;
+  auto round = [&](int i) {
+    world.removeVehicle(current);
+    current = world.addVehicle(chassis, i % 2 == 0 ? used : wanted);
+    world.step(kStep);
+  };
+  for (int i = 0; i < 4; ++i) round(i);
+  const long before = cm::alloc::AllocationCount();
+  for (int i = 0; i < 50; ++i) round(i);
+  const long allocations = cm::alloc::AllocationCount() - before;
+  bullet_memory::SetUpstream(nullptr, nullptr);
+  EXPECT_EQ(allocations, 0);
+}
+
 // A removed collider's slot, shape and body may serve the next collider of the same shape; nothing of
 // the earlier life may carry over into it.
 TEST_F(PhysicsWorldTest, AColliderAddedAgainWithTheSameShapeStartsAsANewOne) {
