@@ -8,8 +8,8 @@ namespace cm::bullet_memory {
 
 // Every block is a malloc block, whoever made it: any malloc'd block may be freed into the recycler, and
 // free() stays valid for a block it handed out, so swapping Bullet's allocator and back is harmless.
-// Size classes: every classStep bytes up to smallLimit, then every wideStep bytes up to largestClass
-// (a compound shape's pair with hundreds of children asks for a few kilobytes each time it starts).
+// Size classes: every classStep bytes up to smallLimit, then every wideStep bytes up to largestClass,
+// since Bullet also asks for arrays of a few kilobytes that come and go with the objects holding them.
 inline constexpr std::size_t classStep = 32;  // bytes; also the smallest class
 inline constexpr std::size_t smallLimit = 4096;
 inline constexpr std::size_t wideStep = 512;
