@@ -556,12 +556,15 @@ TEST_F(PhysicsWorldTest, AVehicleAddedAgainDrivesAsANewOneAndAllocatesNothing) {
   };
 
   PhysicsWorld unused;
-  const auto [freshChassis, freshOther] = cars(unused);
+  const ColliderId freshChassis = cars(unused).first;
   unused.step(kStep);
   const VehicleId freshCar = unused.addVehicle(freshChassis, wanted);
   drive(unused, freshCar);
 
-  const auto [chassis, other] = cars(world);
+  // Plain names rather than a structured binding, which some compilers' lambdas cannot capture.
+  const auto both = cars(world);
+  const ColliderId chassis = both.first;
+  const ColliderId other = both.second;
   const VehicleId old = world.addVehicle(other, used);
   VehicleControls braking;
   braking.brakeForce = 5000.0f;
