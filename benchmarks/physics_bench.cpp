@@ -15,6 +15,7 @@
 
 #include "platform/navigation/nav_crowd.h"
 #include "platform/navigation/nav_mesh.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/physics_world.h"
 #include "support/alloc_counter.h"
 
@@ -386,6 +387,34 @@ void BM_CrowdUpdate150(benchmark::State& state) {
   state.counters["agents_on_mesh"] = onMesh;
 }
 BENCHMARK(BM_CrowdUpdate150)->Unit(benchmark::kMicrosecond);
+
+// Bullet's blocks of the sizes a collider joining the world asks for (broadphase proxy and tree node,
+// shape, body), taken and given back in bursts as a fight's shots come and go: through the recycler
+// (one lock per call), and through Bullet's own allocator on malloc, the floor.
+void BulletBlocks(benchmark::State& state, bool recycled) {
+  if (!recycled)
+    btAlignedAllocSetCustom([](std::size_t size) { return std::malloc(size); },
+                            [](void* block) { std::free(block); });
+  constexpr std::size_t sizes[] = {48, 96, 176, 720};
+  constexpr int burst = 32;
+  void* blocks[burst];
+  for (auto _ : state) {
+    for (int i = 0; i < burst; ++i) blocks[i] = btAlignedAlloc(sizes[i % 4], 16);
+    benchmark::DoNotOptimize(blocks);
+    for (int i = burst - 1; i >= 0; --i) btAlignedFree(blocks[i]);
+  }
+  bullet_memory::Install();
+  state.SetItemsProcessed(state.iterations() * burst);
+}
+void BM_BulletBlocksRecycled(benchmark::State& state) { BulletBlocks(state, true); }
+void BM_BulletBlocksMalloc(benchmark::State& state) { BulletBlocks(state, false); }
+void BulletBlocksSettings(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kNanosecond)->ComputeStatistics("max", [](const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+  });
+}
+BENCHMARK(BM_BulletBlocksRecycled)->Apply(BulletBlocksSettings);
+BENCHMARK(BM_BulletBlocksMalloc)->Apply(BulletBlocksSettings);
 
 }  // namespace
 }  // namespace cm

@@ -54,7 +54,7 @@ class FootstepsTest : public ::testing::Test {
   // The clips played since the last call.
   std::vector<std::string> played() {
     std::vector<std::string> clips;
-    for (const AudioEvent& e : audio().events()) clips.push_back(e.clip);
+    for (const AudioEvent& e : audio().events()) clips.emplace_back(e.clip);
     audio().clear();
     return clips;
   }
@@ -137,7 +137,7 @@ TEST(AudioSurfaceClips, ThreeClipsComeAsPermutationsWithoutRepeatsAtTheSeams) {
   constexpr int passes = 200;
   for (int i = 0; i < passes * 3; ++i) surface.PlayRandomClip();
   std::vector<std::string> clips;
-  for (const AudioEvent& e : world->system<AudioSystem>()->events()) clips.push_back(e.clip);
+  for (const AudioEvent& e : world->system<AudioSystem>()->events()) clips.emplace_back(e.clip);
   ASSERT_EQ(clips.size(), static_cast<std::size_t>(passes * 3));
   for (int pass = 0; pass < passes; ++pass) {
     std::vector<std::string> one(clips.begin() + pass * 3, clips.begin() + pass * 3 + 3);

@@ -2,11 +2,12 @@
 #include "support/alloc_counter.h"
 
 #include <DetourAlloc.h>
-#include <LinearMath/btAlignedAllocator.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "platform/physics/bullet_memory.h"
 
 namespace cm::alloc {
 namespace {
@@ -25,11 +26,13 @@ void LibraryFree(void* p) { std::free(p); }
 long AllocationCount() { return allocations.load(std::memory_order_relaxed); }
 void CountAllocation() { allocations.fetch_add(1, std::memory_order_relaxed); }
 
+// Counted below the recycler: a block it hands back again is no heap allocation, one it asks for is.
 void CountBulletAllocations(bool on) {
+  bullet_memory::Install();
   if (on)
-    btAlignedAllocSetCustom(CountedBulletAlloc, LibraryFree);
+    bullet_memory::SetUpstream(CountedBulletAlloc, LibraryFree);
   else
-    btAlignedAllocSetCustom(nullptr, nullptr);
+    bullet_memory::SetUpstream(nullptr, nullptr);
 }
 
 void CountDetourAllocations(bool on) {

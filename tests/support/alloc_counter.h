@@ -8,6 +8,7 @@ namespace cm::alloc {
 void CountAllocation();
 
 // Bullet's and Detour's own allocators routed through the count (on) or back to their defaults (off).
+// Bullet's is counted where its block recycler asks the heap, not where Bullet asks the recycler.
 void CountBulletAllocations(bool on);
 void CountDetourAllocations(bool on);
 void CountLibraryAllocations(bool on);

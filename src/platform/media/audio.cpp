@@ -39,13 +39,25 @@ void Record(const AudioSource& source, AudioEvent::Kind kind, const AudioClip& c
   AudioEvent e;
   e.kind = kind;
   e.clip = clip.name;
-  e.object = source.object().path();
+  e.object = audio->pathOf(source.object());
   e.time = source.engine().time().time;
   e.unscaledTime = source.engine().time().unscaledTime;
   e.volume = volume;
   e.listenerVolume = AudioListener::EffectiveVolume();
   e.audible = !source.mute && e.listenerVolume > 0.0f && volume > 0.0f;
-  audio->record(std::move(e));
+  audio->record(e);
+}
+
+bool Ended(const AudioSource::OneShot& s, double now) {
+  return s.startedAt + static_cast<double>(s.length) <= now;
+}
+
+void AppendPath(const SceneObject& object, std::string& into) {
+  if (const SceneObject* parent = object.parent()) {
+    AppendPath(*parent, into);
+    into += '/';
+  }
+  into += object.name();
 }
 }  // namespace
 
@@ -61,9 +73,13 @@ void AudioSource::playOneShot(const AudioClip& oneShot, float volumeScale) {
   const double now = clock();
   const float length = std::max(0.0f, oneShot.length);
   oneShotsEndAt_ = std::max(oneShotsEndAt_, now + static_cast<double>(length));
-  std::erase_if(oneShots_,
-                [now](const OneShot& s) { return s.startedAt + static_cast<double>(s.length) <= now; });
-  oneShots_.push_back({oneShot.name, now, length, volumeScale});
+  const auto ended =
+      std::find_if(oneShots_.begin(), oneShots_.end(), [now](const OneShot& s) { return Ended(s, now); });
+  OneShot& shot = ended != oneShots_.end() ? *ended : oneShots_.emplace_back();
+  shot.clip.assign(oneShot.name);
+  shot.startedAt = now;
+  shot.length = length;
+  shot.volumeScale = volumeScale;
   Record(*this, AudioEvent::Kind::OneShot, oneShot, volume * volumeScale);
 }
 
@@ -71,7 +87,7 @@ void AudioSource::stop() {
   const bool wasPlaying = isPlaying();
   playing_ = false;
   oneShotsEndAt_ = -1.0;
-  oneShots_.clear();
+  for (OneShot& shot : oneShots_) shot.length = -1.0f;  // ended whatever the clock says
   if (wasPlaying) Record(*this, AudioEvent::Kind::Stop, clip, volume);
 }
 
@@ -100,13 +116,35 @@ void AudioSystem::processInput(Engine& engine) {
   if (!AudioListener::pause) clock_ += static_cast<double>(engine.time().unscaledDeltaTime);
 }
 
-void AudioSystem::record(AudioEvent event) {
-  events_.push_back(std::move(event));
-  while (events_.size() > maxEvents) events_.pop_front();
+std::string_view AudioSystem::keep(std::string_view name) {
+  auto it = names_.find(name);
+  if (it == names_.end()) it = names_.emplace(name).first;
+  return *it;
+}
+
+std::string_view AudioSystem::pathOf(const SceneObject& object) {
+  path_.clear();
+  AppendPath(object, path_);
+  return path_;
+}
+
+void AudioSystem::record(const AudioEvent& event) {
+  if (events_.capacity() < 2 * maxEvents) events_.reserve(2 * maxEvents);
+  if (events_.size() == 2 * maxEvents)
+    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(maxEvents));
+  AudioEvent& kept = events_.emplace_back(event);
+  kept.clip = keep(event.clip);
+  kept.object = keep(event.object);
+}
+
+std::span<const AudioEvent> AudioSystem::events() const {
+  const std::span<const AudioEvent> all(events_);
+  return all.size() > maxEvents ? all.last(maxEvents) : all;
 }
 
 int AudioSystem::countPlays(std::string_view clip) const {
-  return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const AudioEvent& e) {
+  const auto recent = events();
+  return static_cast<int>(std::count_if(recent.begin(), recent.end(), [&](const AudioEvent& e) {
     return e.kind != AudioEvent::Kind::Stop && e.clip == clip;
   }));
 }

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <functional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,7 +67,8 @@ class AudioSource : public Component {
   bool playing_ = false;
   double startedAt_ = 0.0;
   double oneShotsEndAt_ = -1.0;
-  std::vector<OneShot> oneShots_;  // ended ones are dropped at the next one-shot or stop
+  // An ended one-shot's entry, name storage and all, serves the next one, so firing allocates nothing.
+  std::vector<OneShot> oneShots_;
 };
 
 // One per scene, on the camera. Its settings are process-wide, as every scene shares one output.
@@ -83,9 +85,10 @@ class AudioListener : public Component {
 struct AudioEvent {
   enum class Kind { Play, OneShot, Stop };
   Kind kind = Kind::Play;
-  std::string clip;
-  std::string object;  // path of the source's object
-  double time = 0.0;   // game seconds
+  // Both names are kept by the audio system for as long as it lives, so a play copies no string.
+  std::string_view clip;
+  std::string_view object;  // path of the source's object
+  double time = 0.0;        // game seconds
   double unscaledTime = 0.0;
   float volume = 1.0f;          // the source's volume, times the one-shot scale
   float listenerVolume = 1.0f;  // global volume at that moment
@@ -101,14 +104,23 @@ class AudioSystem : public EngineSystem {
 
   // Real seconds during which the listener was not paused.
   [[nodiscard]] double clock() const { return clock_; }
-  void record(AudioEvent event);
-  [[nodiscard]] const std::deque<AudioEvent>& events() const { return events_; }
+  // Records a play; the event's names need not outlive the call.
+  void record(const AudioEvent& event);
+  // The path of a source's object, in storage the system reuses: valid until the next call.
+  [[nodiscard]] std::string_view pathOf(const SceneObject& object);
+  // The last maxEvents plays, oldest first; valid until the next record or clear.
+  [[nodiscard]] std::span<const AudioEvent> events() const;
   [[nodiscard]] int countPlays(std::string_view clip) const;
   void clear() { events_.clear(); }
 
  private:
+  [[nodiscard]] std::string_view keep(std::string_view name);
+
   double clock_ = 0.0;
-  std::deque<AudioEvent> events_;
+  // Twice maxEvents, allocated at the first play: the oldest half moves out in one go when it fills.
+  std::vector<AudioEvent> events_;
+  std::set<std::string, std::less<>> names_;  // clip names and object paths, each once
+  std::string path_;
 };
 
 }  // namespace cm

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -64,10 +65,22 @@ VehicleId PhysicsWorld::addVehicle(ColliderId chassisId, const VehicleDesc& desc
             "wheel needs a positive radius and a finite connection point");
   }
 
-  auto fresh = std::make_unique<VehicleSlot>();
+  // A traffic car that comes back from the pool takes the slot of one that went.
+  std::unique_ptr<VehicleSlot> fresh;
+  if (spareVehicles_.empty()) {
+    fresh = std::make_unique<VehicleSlot>();
+  } else {
+    fresh = std::move(spareVehicles_.back());
+    spareVehicles_.pop_back();
+    fresh->vehicle.reset();
+    std::fill(std::begin(fresh->steered), std::end(fresh->steered), false);
+    std::fill(std::begin(fresh->driven), std::end(fresh->driven), false);
+    fresh->drivenCount = 0;
+    fresh->brakeForce = 0.0f;
+  }
   fresh->chassisId = chassisId;
   fresh->chassis = chassis;
-  fresh->raycaster = std::make_unique<WheelRaycaster>(bullet_->world, *chassis->object);
+  fresh->raycaster.emplace(bullet_->world, *chassis->object);
   btRaycastVehicle::btVehicleTuning tuning;
   tuning.m_suspensionStiffness = desc.suspensionStiffness;
   tuning.m_suspensionCompression = desc.suspensionCompression;
@@ -76,7 +89,7 @@ VehicleId PhysicsWorld::addVehicle(ColliderId chassisId, const VehicleDesc& desc
   tuning.m_frictionSlip = desc.frictionSlip;
   // Bullet's default caps each spring far below what a full-size car needs.
   tuning.m_maxSuspensionForce = 1e7f;
-  fresh->vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis->body, fresh->raycaster.get());
+  fresh->vehicle.emplace(tuning, chassis->body, &*fresh->raycaster);
   fresh->vehicle->setCoordinateSystem(0, 1, 2);
   for (std::size_t i = 0; i < desc.wheels.size(); ++i) {
     const WheelDesc& wheel = desc.wheels[i];
@@ -101,6 +114,7 @@ void PhysicsWorld::removeVehicle(VehicleId id) {
   VehicleSlot* slot = find(id);
   if (!slot) return;
   bullet_->world.removeAction(slot);
+  if (spareVehicles_.size() < maxSpareVehicles) spareVehicles_.push_back(std::move(vehicles_.at(id.slot())));
   vehicles_.erase(id);
 }
 

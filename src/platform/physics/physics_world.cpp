@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/physics_world_parts.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ constexpr float maxRayLength = 1e6f;
 // Enough for every shot of a fight in flight at once; a scene switch leaves the old level's colliders
 // among the spares, and the oldest give way as the new scene's come and go.
 constexpr std::size_t maxSpares = 128;
+
+// Bullet allocates through the recycler from the start, before any world exists, so that every block it
+// frees can serve it again.
+[[maybe_unused]] const bool recycling = (bullet_memory::Install(), true);
 
 bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -91,6 +96,7 @@ PhysicsWorld::PhysicsWorld(const WorldSettings& settings) : bullet_(std::make_un
   // own.
   bullet_->world.setForceUpdateAllAabbs(true);
   spares_.reserve(maxSpares);
+  spareVehicles_.reserve(maxSpareVehicles);
 }
 
 PhysicsWorld::~PhysicsWorld() {

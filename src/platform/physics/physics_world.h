@@ -314,6 +314,9 @@ class PhysicsWorld {
   std::vector<ContactEvent> deliveredEvents_;
 
   SlotMap<VehicleTag, std::unique_ptr<VehicleSlot>> vehicles_;
+  // Removed vehicles' slots, kept for the next vehicle as spares_ are for colliders.
+  static constexpr std::size_t maxSpareVehicles = 64;
+  std::vector<std::unique_ptr<VehicleSlot>> spareVehicles_;
   struct JointSlot;
   // Joints of a collider go into Bullet's world after it and leave before it.
   void syncJointsOf(const Slot& slot, bool leaving);

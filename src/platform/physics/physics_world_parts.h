@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/physics/physics_world.h"
 
@@ -74,8 +75,9 @@ struct PhysicsWorld::VehicleSlot final : btActionInterface {
   ColliderId chassisId;
   const Slot* chassis =
       nullptr;  // valid while the vehicle lives: removing the chassis removes the vehicle first
-  std::unique_ptr<WheelRaycaster> raycaster;
-  std::unique_ptr<btRaycastVehicle> vehicle;
+  // Made in place, so that a removed vehicle's slot serves the next one without allocating.
+  std::optional<WheelRaycaster> raycaster;
+  std::optional<btRaycastVehicle> vehicle;
   bool steered[maxWheels] = {};
   bool driven[maxWheels] = {};
   int drivenCount = 0;

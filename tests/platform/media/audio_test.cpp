@@ -1,8 +1,12 @@
 // Audio sources: what the record keeps, how long clips play in real time, stopping and the listener.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/media/audio.h"
+#include "support/alloc_counter.h"
 #include "support/harness.h"
 
 namespace cm {
@@ -74,6 +78,67 @@ TEST_F(AudioTest, PausedListenerHoldsClipsAndDeactivationStopsThem) {
   object.setActive(false);
   EXPECT_FALSE(source.isPlaying());
   EXPECT_EQ(audio->events().back().kind, AudioEvent::Kind::Stop);
+}
+
+// A shooter fires every frame and a second source now and then, the first is stopped now and then, and
+// the record wraps round more than twice: every play is recorded with its own clip and object, the
+// oldest give way, and past the first shots nothing is allocated, with names longer than a string keeps
+// inline and one-shots still sounding when the next starts.
+TEST_F(AudioTest, OneShotsFiredAgainAndAgainAreEachRecordedAndAllocateNothing) {
+  SceneObject& gang = engine.createObject("GangLieutenantSquad");
+  SceneObject& gun = engine.createObject("PistolWithSilencer");
+  gun.setParent(&gang, false);
+  AudioSource& pistol = gun.addComponent<AudioSource>();
+  AudioSource& radio = gang.addComponent<AudioSource>();
+  radio.playOnAwake = pistol.playOnAwake = false;
+  const AudioClip shot{"pistol_fire_police_far", 0.05f};  // sounds over two more frames
+  const AudioClip call{"radio_call_for_backup", 1.0f};
+  enum Heard : char { Shot, Call, Stop };
+  std::vector<char> expected;
+  constexpr int frames = static_cast<int>(AudioSystem::maxEvents) * 2 + 510;  // ends past a stop
+  expected.reserve(3 * frames);
+  auto frame = [&](int i) {
+    pistol.playOneShot(shot);
+    expected.push_back(Shot);
+    if (i % 3 == 0) {
+      radio.playOneShot(call, 0.5f);
+      expected.push_back(Call);
+    }
+    if (i % 50 == 49) {
+      pistol.stop();
+      expected.push_back(Stop);
+    }
+    step(1);
+  };
+  for (int i = 0; i < 100; ++i) frame(i);
+  const long before = alloc::AllocationCount();
+  for (int i = 100; i < frames; ++i) frame(i);
+  EXPECT_EQ(alloc::AllocationCount() - before, 0);
+
+  const auto events = audio->events();
+  ASSERT_EQ(events.size(), AudioSystem::maxEvents);
+  const std::size_t first = expected.size() - events.size();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const AudioEvent& e = events[i];
+    const char heard = expected[first + i];
+    SCOPED_TRACE(i);
+    ASSERT_EQ(e.kind, heard == Stop ? AudioEvent::Kind::Stop : AudioEvent::Kind::OneShot);
+    ASSERT_EQ(e.object, heard == Call ? "GangLieutenantSquad" : "GangLieutenantSquad/PistolWithSilencer");
+    if (heard != Stop) {
+      ASSERT_EQ(e.clip, heard == Shot ? shot.name : call.name);
+    }
+    if (i > 0) {
+      ASSERT_GE(e.unscaledTime, events[i - 1].unscaledTime);
+    }
+  }
+  EXPECT_TRUE(pistol.isPlaying()) << "the last shots still sound";
+  int sounding = 0;
+  for (const AudioSource::OneShot& s : pistol.oneShots()) {
+    sounding += s.startedAt + static_cast<double>(s.length) > audio->clock() ? 1 : 0;
+    EXPECT_EQ(s.clip, shot.name);
+  }
+  EXPECT_EQ(sounding, 2) << "this frame's and the last";
+  EXPECT_LE(pistol.oneShots().size(), 3u) << "ended one-shots make room for new ones";
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Colliders, rigid bodies, cameras and agents as components: callbacks, pose sync, scene files.
 #include <gtest/gtest.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -12,6 +10,7 @@
 #include "platform/media/camera.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/navigation_system.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
@@ -182,8 +181,12 @@ void BulletFree(void* p) { std::free(p); }
 
 // A pooled shot's object is switched off and on with every shot: its colliders leave the world and come
 // back. Parked, it hears nothing and is heard by nothing; back, it triggers as before; and past the
-// first few shots, the round trip allocates nothing of ours (Bullet's broadphase entry aside).
+// first few shots, the round trip asks the heap for nothing, ours or Bullet's (its broadphase entries
+// come back from the block recycler).
 TEST_F(PhysicsComponentsTest, ColliderSwitchedOffAndOnIsSilentWhileOffTriggersAgainAndAllocatesNothing) {
+  bullet_memory::SetUpstream(TallyBulletAlloc, BulletFree);
+  bullet_memory::ReleaseKept();  // so the first rounds must ask the heap, and the tally is seen to count
+  const long start = bulletAllocations.load();
   SceneObject& zone = box("Zone", {0, 0, 0}, glm::vec3(4.0f), true);
   zone.addComponent<ContactLog>();
   SceneObject& shot = ball("Shot", {0, 0, 0}, false);
@@ -208,18 +211,16 @@ TEST_F(PhysicsComponentsTest, ColliderSwitchedOffAndOnIsSilentWhileOffTriggersAg
     EXPECT_EQ(Count(log, "Shot trigger-exit"), 0) << "switched off, the shot itself hears nothing";
   }
   ContactLog::sink = nullptr;  // writing lines allocates
-  btAlignedAllocSetCustom(TallyBulletAlloc, BulletFree);
+  ASSERT_GT(bulletAllocations.load(), start) << "Bullet's blocks are counted";
   const long ours = alloc::AllocationCount();
   const long bullet = bulletAllocations.load();
   constexpr int rounds = 100;
   for (int i = 0; i < rounds; ++i) round();
   const long ourAllocations = alloc::AllocationCount() - ours;
   const long bulletMade = bulletAllocations.load() - bullet;
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  bullet_memory::SetUpstream(nullptr, nullptr);
   EXPECT_EQ(ourAllocations, 0);
-  // Two colliders go in per round. What is left is Bullet's broadphase: a proxy for each and a tree
-  // node or two (its tree keeps only one freed node for reuse).
-  EXPECT_LE(bulletMade, 2 * 3 * rounds);
+  EXPECT_EQ(bulletMade, 0) << "Bullet's heap allocations in " << rounds << " rounds";
 }
 
 TEST_F(PhysicsComponentsTest, RaycastNamesColliderAndObjectAndSkipsTheIgnoreLayer) {

@@ -3,8 +3,6 @@
 
 #include "support/alloc_counter.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/physics_world.h"
 
 namespace cm {
@@ -524,7 +523,7 @@ TEST_F(PhysicsWorldTest, AJointHoldsTwoBodiesAtItsPivotWhileBothAreInTheWorld) {
 }
 
 TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
-  btAlignedAllocSetCustom(CountingBulletAlloc, BulletFree);
+  bullet_memory::SetUpstream(CountingBulletAlloc, BulletFree);
   ColliderDesc ground;
   ground.shape = Shape::Box(glm::vec3(50.0f, 0.5f, 50.0f));
   ground.position = glm::vec3(0.0f, -0.5f, 0.0f);
@@ -561,7 +560,89 @@ TEST_F(PhysicsWorldTest, SteadyWorldStepsWithoutHeapAllocation) {
   const long before = cm::alloc::AllocationCount();
   walk(400);
   const long allocations = cm::alloc::AllocationCount() - before;
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  bullet_memory::SetUpstream(nullptr, nullptr);
+  EXPECT_EQ(allocations, 0);
+}
+
+// A traffic car back from the pool gets its vehicle again, in the slot a removed one left: it must drive
+// exactly as a vehicle made in a world with no spare slot does, whatever the last one was (more wheels,
+// all driven, brakes on, steering), and past the first cars the round trip asks the heap for nothing.
+TEST_F(PhysicsWorldTest, AVehicleAddedAgainDrivesAsANewOneAndAllocatesNothing) {
+  // Two cars far apart: the one under test, and another whose vehicle comes and goes first.
+  auto cars = [](PhysicsWorld& in) {
+    ColliderDesc ground;
+    ground.shape = Shape::Box(glm::vec3(200.0f, 0.5f, 200.0f));
+    ground.position = {0.0f, -0.5f, 0.0f};
+    in.addCollider(ground);
+    ColliderDesc chassis;
+    chassis.shape = Shape::Box(glm::vec3(0.9f, 0.4f, 2.0f));
+    BodyDesc body;
+    body.mass = 1000.0f;
+    chassis.position = {0.0f, 1.0f, 0.0f};
+    const ColliderId tested = in.addBody(chassis, body);
+    chassis.position = {100.0f, 1.0f, 0.0f};
+    const ColliderId other = in.addBody(chassis, body);
+    for (int i = 0; i < 20; ++i) in.step(kStep);  // both settle on the ground
+    return std::pair{tested, other};
+  };
+  auto wheels = [](int count, bool allDriven) {
+    VehicleDesc d;
+    for (int i = 0; i < count; ++i) {
+      WheelDesc w;
+      w.connection = {i % 2 == 0 ? -0.8f : 0.8f, -0.2f,
+                      i < 2 ? 1.5f : -1.5f - 0.5f * static_cast<float>(i / 4)};
+      w.steered = i < 2;
+      w.driven = allDriven || (i >= 2 && i < 4);
+      d.wheels.push_back(w);
+    }
+    return d;
+  };
+  const VehicleDesc used = wheels(6, true);
+  const VehicleDesc wanted = wheels(4, false);
+  auto drive = [&](PhysicsWorld& in, VehicleId v) {
+    VehicleControls c;
+    c.engineForce = 2000.0f;
+    in.setVehicleControls(v, c);
+    for (int i = 0; i < 50; ++i) in.step(kStep);
+  };
+
+  PhysicsWorld unused;
+  const ColliderId freshChassis = cars(unused).first;
+  unused.step(kStep);
+  const VehicleId freshCar = unused.addVehicle(freshChassis, wanted);
+  drive(unused, freshCar);
+
+  // Plain names rather than a structured binding, which some compilers' lambdas cannot capture.
+  const auto both = cars(world);
+  const ColliderId chassis = both.first;
+  const ColliderId other = both.second;
+  const VehicleId old = world.addVehicle(other, used);
+  VehicleControls braking;
+  braking.brakeForce = 5000.0f;
+  braking.steering = 0.3f;
+  world.setVehicleControls(old, braking);
+  world.step(kStep);
+  world.removeVehicle(old);
+  EXPECT_FALSE(world.isValid(old));
+  const VehicleId again = world.addVehicle(chassis, wanted);
+  drive(world, again);
+  EXPECT_GT(world.vehicleForwardSpeed(again), 1.0f) << "it drives";
+  EXPECT_NEAR(world.vehicleForwardSpeed(again), unused.vehicleForwardSpeed(freshCar), 1e-4f);
+  EXPECT_NEAR(world.position(chassis).x, unused.position(freshChassis).x, 1e-4f) << "and does not steer";
+  EXPECT_EQ(world.vehicleWheelsOnGround(again), 4);
+
+  bullet_memory::SetUpstream(CountingBulletAlloc, BulletFree);
+  VehicleId current = again;
+  auto round = [&](int i) {
+    world.removeVehicle(current);
+    current = world.addVehicle(chassis, i % 2 == 0 ? used : wanted);
+    world.step(kStep);
+  };
+  for (int i = 0; i < 4; ++i) round(i);
+  const long before = cm::alloc::AllocationCount();
+  for (int i = 0; i < 50; ++i) round(i);
+  const long allocations = cm::alloc::AllocationCount() - before;
+  bullet_memory::SetUpstream(nullptr, nullptr);
   EXPECT_EQ(allocations, 0);
 }
 
@@ -681,9 +762,12 @@ void* TallyBulletAlloc(std::size_t size) {
 
 // A pooled shot: a small trigger body fired through a zone, taken out inside it and fired again, many
 // times. Each life hears the zone once on the way in and once when it goes, and nothing after; past the
-// first few, our side allocates nothing and Bullet only makes its broadphase entry anew.
-TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesNothingOfOurs) {
-  btAlignedAllocSetCustom(TallyBulletAlloc, BulletFree);
+// first few, neither our side nor Bullet's asks the heap for anything: Bullet's broadphase entry, made
+// anew for every life, comes back from its block recycler.
+TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesNothing) {
+  bullet_memory::SetUpstream(TallyBulletAlloc, BulletFree);
+  bullet_memory::ReleaseKept();  // so the first lives must ask the heap, and the tally is seen to count
+  const long start = bulletAllocations.load();
   trigger(glm::vec3(0.0f), 9);
   auto life = [&](std::uint64_t user) {
     ColliderDesc d;
@@ -715,6 +799,7 @@ TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesN
     EXPECT_GE(heard(user, ContactPhase::Stay), 1) << user;
     EXPECT_EQ(seen.back().phase, ContactPhase::Exit) << "the exit is the last thing heard of it";
   }
+  ASSERT_GT(bulletAllocations.load(), start) << "Bullet's blocks are counted";
   seen.reserve(4096);
   const long ours = alloc::AllocationCount();
   const long bullet = bulletAllocations.load();
@@ -722,10 +807,9 @@ TEST_F(PhysicsWorldTest, AShotFiredAgainAndAgainHearsOnlyItsOwnLifeAndAllocatesN
   for (int i = 0; i < lives; ++i) life(200 + static_cast<std::uint64_t>(i));
   const long ourAllocations = alloc::AllocationCount() - ours;
   const long bulletMade = bulletAllocations.load() - bullet;
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  bullet_memory::SetUpstream(nullptr, nullptr);
   EXPECT_EQ(ourAllocations, 0);
-  // What is left is Bullet's broadphase: a proxy and a tree node for every object put into its world.
-  EXPECT_LE(bulletMade, 2 * lives);
+  EXPECT_EQ(bulletMade, 0) << "Bullet's heap allocations in " << lives << " lives";
 }
 
 }  // namespace
