@@ -3,6 +3,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <malloc.h>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +21,30 @@ struct FreeBlock {
   FreeBlock* next;
 };
 static_assert(classStep >= sizeof(FreeBlock));
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CM_POISON_KEPT_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CM_POISON_KEPT_BLOCKS 1
+#endif
+#endif
+
+// Under the address sanitizer a kept block is poisoned past its link, so Bullet touching a block it freed
+// is still reported; the link stays readable, or the leak check would take every block behind the first
+// for lost.
+void Poison([[maybe_unused]] void* block) {
+#ifdef CM_POISON_KEPT_BLOCKS
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(FreeBlock),
+                            malloc_usable_size(block) - sizeof(FreeBlock));
+#endif
+}
+FreeBlock* Unpoison(FreeBlock* block) {
+#ifdef CM_POISON_KEPT_BLOCKS
+  ASAN_UNPOISON_MEMORY_REGION(block, malloc_usable_size(block));
+#endif
+  return block;
+}
 
 void* HeapAllocate(std::size_t size) { return std::malloc(size); }
 void HeapRelease(void* block) { std::free(block); }
@@ -72,7 +97,7 @@ void* Allocate(std::size_t size) noexcept {
   if (size > largestClass) return lists.allocate(size);
   const std::size_t c = ClassFor(size);
   if (FreeBlock* block = lists.head[c]) {
-    lists.head[c] = block->next;
+    lists.head[c] = Unpoison(block)->next;
     --lists.kept[c];
     return block;
   }
@@ -87,6 +112,7 @@ void Release(void* block) noexcept {
   if (c == classCount || lists.kept[c] >= MostKeptIn(c)) return lists.release(block);
   auto* kept = static_cast<FreeBlock*>(block);
   kept->next = lists.head[c];
+  Poison(kept);
   lists.head[c] = kept;
   ++lists.kept[c];
 }
@@ -105,7 +131,7 @@ void ReleaseKept() noexcept {
   const std::lock_guard guard(lists.lock);
   for (std::size_t c = 0; c < classCount; ++c) {
     while (FreeBlock* block = lists.head[c]) {
-      lists.head[c] = block->next;
+      lists.head[c] = Unpoison(block)->next;
       lists.release(block);
     }
     lists.kept[c] = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/physics/bullet_memory.h"
 #include "platform/physics/physics_world.h"
+#include "support/sanitized.h"
 
 namespace cm {
 namespace {
@@ -72,6 +73,23 @@ TEST_F(BulletMemoryTest, ABlockFreedComesBackForTheNextRequestOfItsClassOnly) {
   }
 }
 
+// A block kept for reuse is still freed memory to the address sanitizer.
+TEST_F(BulletMemoryTest, TouchingAKeptBlockIsReportedUnderTheAddressSanitizer) {
+  if (!sanitized) GTEST_SKIP() << "only the address sanitizer sees kept blocks";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        auto* block = static_cast<volatile char*>(Allocate(64));
+        block[0] = 1;
+        Release(const_cast<char*>(block));
+        block[40] = 2;
+      },
+      "use-after-poison");
+  void* block = Allocate(64);
+  static_cast<char*>(block)[63] = 3;  // handed out again, the whole block is usable
+  Release(block);
+}
+
 TEST_F(BulletMemoryTest, AfterWarmUpAllocatingAndFreeingAsksTheHeapForNothing) {
   std::vector<void*> blocks;
   for (int round = 0; round < 3; ++round) {
@@ -122,9 +140,14 @@ TEST_F(BulletMemoryTest, APlainMallocBlockFreedIntoItServesTheClassItCanHold) {
                                                  : smallLimit + (usable - smallLimit) / wideStep * wideStep;
     Release(block);
     EXPECT_EQ(heapReleases, 0);
-    EXPECT_NE(Allocate(held + 1), block) << "too small for the class above";
-    EXPECT_EQ(Allocate(held), block);
+    void* larger = Allocate(held + 1);
+    EXPECT_NE(larger, block) << "too small for the class above";
+    void* again = Allocate(held);
+    EXPECT_EQ(again, block);
+    Release(larger);
+    Release(again);
     ReleaseKept();
+    heapReleases = 0;
   }
   Release(std::malloc(1));  // too small for any class
   EXPECT_EQ(heapReleases, 1);
