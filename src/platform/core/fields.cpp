@@ -180,6 +180,24 @@ void ReadRecord(void* owner, const std::vector<FieldInfo>& fields, const Json& v
   }
 }
 
+namespace detail {
+
+bool HoldsRecord(const void* owner, const std::vector<FieldInfo>& fields, const Json& v) {
+  if (!v.is_object()) return false;
+  for (const FieldInfo& field : fields) {
+    const auto it = v.find(field.name);
+    if (it == v.end() ? !(field.atDefault && field.atDefault(owner))
+                      : !(field.holds && field.holds(owner, *it)))
+      return false;
+  }
+  // A member no field reads is an error, which only a read reports.
+  std::size_t known = 0;
+  for (const FieldInfo& field : fields) known += v.contains(field.name) ? 1 : 0;
+  return known == v.size();
+}
+
+}  // namespace detail
+
 Json WriteRecord(const void* owner, const std::vector<FieldInfo>& fields) {
   Json out = Json::object();
   for (const auto& f : fields) out[f.name] = f.write(owner);
