@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_system.h"
+#include "support/alloc_counter.h"
 #include "support/harness.h"
 
 namespace cm {
@@ -121,8 +123,10 @@ class PedestrianReuseTest : public ::testing::Test {
     auto walkers = engine.findObjectsOfType<AICharacterControl>();
     return walkers.empty() ? nullptr : &walkers.back()->object();
   }
-  // The player walks far off for a frame, so the despawner takes every pedestrian, then comes back.
+  // The player walks far off for a frame, so the despawner takes every pedestrian, then comes back; the
+  // spawner replaces nobody meanwhile.
   void despawnAll() {
+    manager->maxHumans = 0;
     player->setPosition({0, 0, 5000});
     world.frames(1);
     player->setPosition({0, 0, 0});
@@ -216,6 +220,24 @@ TEST_F(PedestrianReuseTest, HandlesIntoTheOldLifeReadEmptyAndTheNewLifeCountsIts
   EXPECT_TRUE(again->getComponent<CharacterMover>()->startRunning);
   EXPECT_FLOAT_EQ(again->getComponent<NavMeshAgent>()->speed, 4.0f);
   EXPECT_FLOAT_EQ(again->getComponent<Animator>()->getFloat("Forward"), 1.0f);
+}
+
+TEST_F(PedestrianReuseTest, HandingOutAParkedPedestrianAllocatesNothing) {
+  long worst = 0;
+  for (int life = 0; life < 30; ++life) {
+    manager->maxHumans = manager->currentHumans + 1;
+    const long before = alloc::AllocationCount();
+    spawner->SpawnNow();
+    const long spent = alloc::AllocationCount() - before;
+    manager->maxHumans = manager->currentHumans;
+    ASSERT_EQ(manager->currentHumans, 1);
+    world.frames(20);
+    despawnAll();
+    ASSERT_EQ(parked(), 1u) << "life " << life;
+    // The first lives build the copy and grow the engine's lists to their working size.
+    if (life >= 10) worst = std::max(worst, spent);
+  }
+  EXPECT_EQ(worst, 0);
 }
 
 TEST_F(PedestrianReuseTest, APedestrianThatDiedIsNeverHandedOutAgain) {
