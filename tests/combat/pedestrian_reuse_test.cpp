@@ -40,7 +40,7 @@ constexpr const char* reuseScene = R"({"objects": [
       "spawnInterval": 0.5, "spawnsPerAttempt": 1}]}
  ],
  "templates": [
-  {"id": "walkerRagdoll", "name": "WalkerRagdoll", "components": [{"type": "Ragdoll"}],
+  {"id": "walkerRagdollOnTheStreet", "name": "WalkerRagdoll", "components": [{"type": "Ragdoll"}],
    "children": [{"name": "Torso", "position": [0, 0.9, 0],
                  "components": [{"type": "CapsuleCollider", "radius": 0.3, "height": 1.8}]}]},
   {"id": "walker", "name": "Walker", "tag": "Human",
@@ -52,7 +52,7 @@ constexpr const char* reuseScene = R"({"objects": [
                                                       "layers": [{"states": [{"name": "Locomotion"}]}]}},
                   {"type": "CharacterMover", "walkSpeed": 1.5, "runSpeed": 4},
                   {"type": "AudioSource", "playOnAwake": false},
-                  {"type": "AICharacterControl", "healthCounter": 30, "ragdoll": "walkerRagdoll",
+                  {"type": "AICharacterControl", "healthCounter": 30, "ragdoll": "walkerRagdollOnTheStreet",
                    "deathSoundClips": [{"name": "pedestrian_scream_one", "length": 1.2},
                                        {"name": "pedestrian_scream_two", "length": 1.2}]},
                   {"type": "DestroyGameObject", "myBody": "walkerBody", "human": true}],

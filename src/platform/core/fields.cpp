@@ -131,7 +131,7 @@ void Codec<Ref<SceneObject>>::Read(Ref<SceneObject>& out, const Json& v, LoadCon
     return;
   }
   if (!v.is_string()) throw FieldError("expected an object id, got " + JsonTypeName(v));
-  out = context.resolveObject(v.get<std::string>());
+  out = context.resolveObject(v.get_ref<const std::string&>());
 }
 
 Json Codec<Ref<SceneObject>>::Write(const Ref<SceneObject>& v) {
@@ -145,7 +145,7 @@ void Codec<TemplateRef>::Read(TemplateRef& out, const Json& v, LoadContext& cont
     return;
   }
   if (!v.is_string()) throw FieldError("expected a template id, got " + JsonTypeName(v));
-  out = TemplateRef(context.resolveTemplate(v.get<std::string>()));
+  out = TemplateRef(context.resolveTemplate(v.get_ref<const std::string&>()));
 }
 
 Json Codec<TemplateRef>::Write(const TemplateRef& v) {
