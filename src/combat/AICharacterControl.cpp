@@ -7,6 +7,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <optional>
+
 #include "flow/ProfileStore.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -53,15 +55,12 @@ void AICharacterControl::start() {
 }
 
 void AICharacterControl::findInstantiateCash() {
-  insCash = nullptr;
-  for (SceneObject* candidate : engine().allObjects()) {
-    if (!candidate->activeInHierarchy() || candidate->pendingRemoval()) continue;
-    for (const auto& component : candidate->components())
-      if (!component->destroyed() && component->typeName() == cashDropperType) {
-        insCash = component.get();
-        return;
-      }
-  }
+  // By the registered name, not the class, so a stand-in registered under it serves too; the name is
+  // compared in place, since this runs at every shot.
+  insCash = engine().findObjectOfType<Component>([](const Component& component) {
+    return component.type() && component.type()->name == cashDropperType &&
+           !component.object().pendingRemoval();
+  });
 }
 
 void AICharacterControl::lateUpdate() {
@@ -86,24 +85,13 @@ void AICharacterControl::MuckAbout() {
 glm::vec3 AICharacterControl::GetRandomTargetPoint() {
   Engine& e = engine();
   NavigationSystem& navigation = NavigationSystem::Of(e);
-  if (boundsSize < 0.0f) {
-    const NavMesh::Triangulation mesh = navigation.triangulation(e);
-    if (mesh.vertices.empty()) return object().position();
-    glm::vec3 low(std::numeric_limits<float>::infinity());
-    glm::vec3 high(-std::numeric_limits<float>::infinity());
-    for (const glm::vec3& vertex : mesh.vertices) {
-      low = glm::min(low, vertex);
-      high = glm::max(high, vertex);
-    }
-    minBoundsPoint = low;
-    maxBoundsPoint = high;
-    boundsSize = glm::distance(low, high);
-  }
+  const std::optional<NavMesh::Box> box = navigation.mesh(e).bounds();
+  if (!box) return object().position();
   Random& random = e.random();
-  const glm::vec3 drawn(random.range(minBoundsPoint.x, maxBoundsPoint.x),
-                        random.range(minBoundsPoint.y, maxBoundsPoint.y),
-                        random.range(minBoundsPoint.z, maxBoundsPoint.z));
-  if (const auto point = navigation.samplePosition(e, drawn, boundsSize / 100.0f, groundArea)) return *point;
+  const glm::vec3 drawn(random.range(box->low.x, box->high.x), random.range(box->low.y, box->high.y),
+                        random.range(box->low.z, box->high.z));
+  const float searchDistance = glm::distance(box->low, box->high) / 100.0f;
+  if (const auto point = navigation.samplePosition(e, drawn, searchDistance, groundArea)) return *point;
   return object().position();
 }
 

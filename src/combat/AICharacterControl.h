@@ -2,7 +2,6 @@
 // under a fast car, leaving a ragdoll (and, when shot, cash) and adding to the kill score.
 #pragma once
 
-#include <limits>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -49,9 +48,6 @@ class AICharacterControl : public Component {
   Ref<NavMeshAgent> agent;
   Ref<CharacterMover> character;
   Ref<Component> insCash;
-  glm::vec3 minBoundsPoint{0.0f};
-  glm::vec3 maxBoundsPoint{0.0f};
-  float boundsSize = -std::numeric_limits<float>::infinity();  // below 0: the box is not yet measured
 };
 
 }  // namespace cm

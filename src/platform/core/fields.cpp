@@ -131,7 +131,7 @@ void Codec<Ref<SceneObject>>::Read(Ref<SceneObject>& out, const Json& v, LoadCon
     return;
   }
   if (!v.is_string()) throw FieldError("expected an object id, got " + JsonTypeName(v));
-  out = context.resolveObject(v.get<std::string>());
+  out = context.resolveObject(v.get_ref<const std::string&>());
 }
 
 Json Codec<Ref<SceneObject>>::Write(const Ref<SceneObject>& v) {
@@ -145,7 +145,7 @@ void Codec<TemplateRef>::Read(TemplateRef& out, const Json& v, LoadContext& cont
     return;
   }
   if (!v.is_string()) throw FieldError("expected a template id, got " + JsonTypeName(v));
-  out = TemplateRef(context.resolveTemplate(v.get<std::string>()));
+  out = TemplateRef(context.resolveTemplate(v.get_ref<const std::string&>()));
 }
 
 Json Codec<TemplateRef>::Write(const TemplateRef& v) {
@@ -179,6 +179,24 @@ void ReadRecord(void* owner, const std::vector<FieldInfo>& fields, const Json& v
     }
   }
 }
+
+namespace detail {
+
+bool HoldsRecord(const void* owner, const std::vector<FieldInfo>& fields, const Json& v) {
+  if (!v.is_object()) return false;
+  for (const FieldInfo& field : fields) {
+    const auto it = v.find(field.name);
+    if (it == v.end() ? !(field.atDefault && field.atDefault(owner))
+                      : !(field.holds && field.holds(owner, *it)))
+      return false;
+  }
+  // A member no field reads is an error, which only a read reports.
+  std::size_t known = 0;
+  for (const FieldInfo& field : fields) known += v.contains(field.name) ? 1 : 0;
+  return known == v.size();
+}
+
+}  // namespace detail
 
 Json WriteRecord(const void* owner, const std::vector<FieldInfo>& fields) {
   Json out = Json::object();

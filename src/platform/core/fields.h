@@ -1,14 +1,19 @@
 // Field tables: how a component's designer settings are named, typed, read from scene data and dumped.
 #pragma once
 
+#include <cmath>
+#include <concepts>
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -97,6 +102,19 @@ template <class T, class = void>
 struct IsRecord : std::false_type {};
 template <class T>
 struct IsRecord<T, std::void_t<decltype(T::DescribeRecord)>> : std::true_type {};
+
+// Whether reading v into a field that holds value would leave it exactly as it is; false when unsure.
+// A pooled copy reads its template again: what its life left alone is skipped, allocating nothing.
+template <class T>
+bool Holds(const T& value, const Json& v);
+// Whether two values of a field are the same; false when unsure.
+template <class T>
+bool Same(const T& a, const T& b);
+template <class R>
+const R& RecordDefaults() {
+  static const R defaults{};
+  return defaults;
+}
 }  // namespace detail
 
 std::string JsonTypeName(const Json& value);
@@ -108,6 +126,11 @@ struct FieldInfo {
   std::function<Json(const void* owner)> write;
   // Present for float fields: lets animation tracks drive them.
   std::function<void(void* owner, float value)> setFloat;
+  // True when reading value would change nothing (detail::Holds).
+  std::function<bool(const void* owner, const Json& value)> holds;
+  // Present for fields of records: true when the field holds the record's own default, as an entry that
+  // leaves it unset reads.
+  std::function<bool(const void* owner)> atDefault;
 };
 
 template <class Owner>
@@ -128,6 +151,15 @@ class FieldList {
     };
     if constexpr (std::is_same_v<V, float>) {
       info.setFloat = [member](void* owner, float value) { static_cast<Owner*>(owner)->*member = value; };
+    }
+    info.holds = [member](const void* owner, const Json& value) {
+      return detail::Holds(static_cast<const Owner*>(owner)->*member, value);
+    };
+    if constexpr (detail::IsRecord<Owner>::value) {
+      info.atDefault = [member](const void* owner) {
+        return detail::Same(static_cast<const Owner*>(owner)->*member,
+                            detail::RecordDefaults<Owner>().*member);
+      };
     }
     out_.push_back(std::move(info));
     return *this;
@@ -252,6 +284,7 @@ struct Codec<std::vector<T>> {
   static std::string Name() { return std::string("list of ") + Codec<T>::Name(); }
   static void Read(std::vector<T>& out, const Json& v, LoadContext& context) {
     if (!v.is_array()) throw FieldError("expected a list, got " + JsonTypeName(v));
+    if (detail::Holds(out, v)) return;  // nothing to read, nothing to allocate
     // Read aside, so a bad item leaves the field as it was, then moved into the field's own room. The
     // spare list keeps its room too: a pooled copy reading its template again allocates nothing. A list
     // of the same type read while the spare is in use (a record holding a list of its kind) takes its own.
@@ -345,5 +378,62 @@ struct Codec {
     }
   }
 };
+
+namespace detail {
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class U, class A>
+struct IsVector<std::vector<U, A>> : std::true_type {};
+
+// Every entry of v holds its field, and every field v leaves unset holds its default.
+bool HoldsRecord(const void* owner, const std::vector<FieldInfo>& fields, const Json& v);
+
+template <class T>
+bool Holds(const T& value, const Json& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return v.is_boolean() && v.get<bool>() == value;
+  } else if constexpr (std::is_same_v<T, int>) {
+    if (v.is_number_unsigned()) return std::cmp_equal(v.get<std::uint64_t>(), value);
+    return v.is_number_integer() && std::cmp_equal(v.get<std::int64_t>(), value);
+  } else if constexpr (std::is_same_v<T, float>) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+           static_cast<float>(d) == value;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return v.is_string() && v.get_ref<const std::string&>() == value;
+  } else if constexpr (IsVector<T>::value) {
+    if (!v.is_array() || v.size() != value.size()) return false;
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (!Holds(value[i], v[i])) return false;
+    return true;
+  } else if constexpr (HasEnumNames<T>::value) {
+    if (!v.is_string()) return false;
+    for (const auto& [item, label] : EnumNames<T>::list())
+      if (v.get_ref<const std::string&>() == label) return item == value;
+    return false;
+  } else if constexpr (IsRecord<T>::value) {
+    return HoldsRecord(&value, RecordFields<T>(), v);
+  } else {
+    return false;  // references and the rest read cheaply enough; they are read again
+  }
+}
+
+template <class T>
+bool Same(const T& a, const T& b) {
+  if constexpr (IsVector<T>::value) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!Same(a[i], b[i])) return false;
+    return true;
+  } else if constexpr (std::equality_comparable<T>) {
+    return a == b;
+  } else {
+    return false;
+  }
+}
+
+}  // namespace detail
 
 }  // namespace cm

@@ -159,6 +159,8 @@ void ValidateController(const AnimatorController& c) {
 }
 
 void Codec<AnimatorController>::Read(AnimatorController& out, const Json& v, LoadContext& context) {
+  // A pooled copy's controller read again is the one it has: nothing to build or check.
+  if (detail::Holds(out, v)) return;
   AnimatorController read;
   ReadRecord(&read, RecordFields<AnimatorController>(), v, context);
   ValidateController(read);

@@ -134,6 +134,9 @@ class Animator : public Component {
   void play(std::string_view state, int layer = 0);
 
   void awake() override { bind(); }
+  // A pooled copy's next life binds afresh: its parameters and states start from the controller's
+  // defaults, as a new copy's do.
+  void onDestroy() override { bound_ = false; }
   void animate() override;
 
  private:

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 
 namespace cm {
 namespace {
@@ -399,6 +400,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMe
       }
     }
   }
+  nav->measure();
   return nav;
 }
 
@@ -499,6 +501,7 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::span<const std::uint8_t> bytes) {
   }
   std::uint8_t extra = 0;
   if (r.get(extra)) return nullptr;
+  nav->measure();
   return nav;
 }
 
@@ -563,6 +566,21 @@ std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const NavGeometry& geometry, const
   // An unwritable directory only costs the next load its speed.
   nav->writeFile(path);
   return nav;
+}
+
+void NavMesh::measure() {
+  bounds_.reset();
+  const dtNavMesh& mesh = *mesh_;
+  for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = mesh.getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int v = 0; v < tile->header->vertCount; ++v) {
+      const glm::vec3 p(tile->verts[v * 3], tile->verts[v * 3 + 1], tile->verts[v * 3 + 2]);
+      if (!bounds_) bounds_ = Box{p, p};
+      bounds_->low = glm::min(bounds_->low, p);
+      bounds_->high = glm::max(bounds_->high, p);
+    }
+  }
 }
 
 NavMesh::Triangulation NavMesh::triangulation() const {

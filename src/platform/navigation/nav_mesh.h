@@ -84,6 +84,14 @@ class NavMesh {
   // Every polygon as a fan of triangles; vertices repeat between tiles.
   [[nodiscard]] Triangulation triangulation() const;
 
+  // The box round every vertex of every tile, in world units: what a random destination is drawn from.
+  struct Box {
+    glm::vec3 low{0.0f};
+    glm::vec3 high{0.0f};
+  };
+  // Measured once when the mesh is built or loaded, so asking allocates nothing; none for an empty mesh.
+  [[nodiscard]] const std::optional<Box>& bounds() const { return bounds_; }
+
   // Nearest mesh point within maxDistance of point, on the areas of areaMask; none when there is none.
   [[nodiscard]] std::optional<glm::vec3> nearestPoint(glm::vec3 point, float maxDistance,
                                                       std::uint32_t areaMask = allNavAreas) const;
@@ -98,6 +106,7 @@ class NavMesh {
  private:
   NavMesh();
   void initQuery();
+  void measure();
 
   struct MeshDeleter {
     void operator()(dtNavMesh* mesh) const;
@@ -108,6 +117,7 @@ class NavMesh {
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh_;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;  // Detour queries keep scratch state
   std::uint64_t hash_ = 0;
+  std::optional<Box> bounds_;
 };
 
 }  // namespace cm

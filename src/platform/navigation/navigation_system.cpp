@@ -156,10 +156,15 @@ std::optional<glm::vec3> NavigationSystem::samplePosition(Engine& engine, glm::v
 void NavigationSystem::attach(NavMeshAgent& agent) { pending_.emplace_back(&agent); }
 
 void NavigationSystem::flushPending(Engine& engine) {
-  if (pending_.empty()) return;
-  std::vector<Ref<NavMeshAgent>> batch;
-  batch.swap(pending_);
-  for (auto& ref : batch) {
+  // A call made while a batch is being added waits for the next one.
+  if (pending_.empty() || !batch_.empty()) return;
+  // The batch list keeps its room between calls, so agents joining allocate nothing once it is warm.
+  batch_.swap(pending_);
+  struct Done {
+    std::vector<Ref<NavMeshAgent>>& batch;
+    ~Done() { batch.clear(); }
+  } done{batch_};
+  for (auto& ref : batch_) {
     NavMeshAgent* agent = ref.get();
     if (!agent || agent->id_ || !agent->isActiveAndEnabled()) continue;
     agents_.push_back(ref);

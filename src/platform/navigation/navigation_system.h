@@ -53,7 +53,6 @@ class NavigationSystem : public EngineSystem {
   const NavMesh& mesh(Engine& engine);
   [[nodiscard]] std::optional<glm::vec3> samplePosition(Engine& engine, glm::vec3 point, float maxDistance,
                                                         std::uint32_t areaMask = allNavAreas);
-  [[nodiscard]] NavMesh::Triangulation triangulation(Engine& engine) { return mesh(engine).triangulation(); }
   // Whether the last build came from a bake, shipped or cached, rather than from Recast.
   [[nodiscard]] bool lastBuildFromCache() const { return fromCache_; }
   [[nodiscard]] bool lastBuildFromShippedBake() const { return fromShipped_; }
@@ -82,6 +81,7 @@ class NavigationSystem : public EngineSystem {
   std::unique_ptr<NavCrowd> crowd_;
   std::vector<Ref<NavMeshAgent>> agents_;
   std::vector<Ref<NavMeshAgent>> pending_;
+  std::vector<Ref<NavMeshAgent>> batch_;  // pending_ while flushPending adds it
   bool dirty_ = true;
   bool fromCache_ = false;
   bool fromShipped_ = false;

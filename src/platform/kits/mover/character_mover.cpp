@@ -51,6 +51,23 @@ void CharacterMover::Describe(TypeBuilder<CharacterMover>& t) {
 
 CharacterMover::CharacterMover() { wantTicks(TickUpdate | TickFixedUpdate); }
 
+void CharacterMover::awake() {
+  // A pooled copy wakes again for its next life: nothing of the last one (its pace, its facing, handles
+  // into its old components) may carry over, and start must find its parts anew.
+  animator_ = nullptr;
+  body_ = nullptr;
+  agent_ = nullptr;
+  forward_ = 0.0f;
+  turn_ = 0.0f;
+  wantedYaw_ = 0.0f;
+  hasWanted_ = false;
+  crouching_ = false;
+  jumpRequested_ = false;
+  grounded_ = false;
+  verticalSpeed_ = 0.0f;
+  started_ = false;
+}
+
 void CharacterMover::start() {
   // Move may come first, from a component that started before us.
   if (started_) return;

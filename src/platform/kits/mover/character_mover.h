@@ -52,6 +52,7 @@ class CharacterMover : public Component {
   // The body's velocity now, for whatever takes its place (a ragdoll).
   [[nodiscard]] glm::vec3 velocity() const;
 
+  void awake() override;
   void start() override;
   void onEnable() override;
   void onDisable() override;

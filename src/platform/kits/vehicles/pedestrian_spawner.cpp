@@ -16,6 +16,7 @@
 #include "platform/media/camera.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/navigation_system.h"
+#include "platform/scene/scene_system.h"
 
 namespace cm {
 namespace {
@@ -117,7 +118,10 @@ void PedestrianSpawner::SpawnNow() {
         humanTemplates[static_cast<std::size_t>(random.range(0, static_cast<int>(humanTemplates.size())))];
     const glm::quat facing =
         glm::angleAxis(random.range(0.0f, glm::two_pi<float>()), glm::vec3(0.0f, 1.0f, 0.0f));
-    SceneObject* made = engine().instantiate(chosen, *point, facing);
+    // A pedestrian the despawner removed is parked and comes back here as a fresh copy. One given an
+    // agent here no longer matches its template, so it is freed instead.
+    SceneObject* made =
+        SceneSystem::Of(engine()).instantiatePooled(chosen, *point, facing, SceneSystem::Reuse::AsTemplate);
     if (!made) continue;
     auto* agent = made->getComponentInChildren<NavMeshAgent>();
     if (!agent) agent = &made->addComponent<NavMeshAgent>();
