@@ -1,4 +1,5 @@
-// A steady frame of the game as it ships allocates nothing, in the menu and in a city mission.
+// A steady frame of the game as it ships allocates nothing, in the menu and in city missions: among them a
+// minute of the gang mission left to itself, its traffic and pedestrians coming and going.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,8 +20,15 @@ namespace {
 // Build indices in scenes/build.json.
 constexpr int kMenu = 2;
 constexpr int kLevel3 = 3;
+constexpr int kLevel12 = 12;  // the gang mission in the same city
 
-class SteadyFrameAllocationsTest : public ::testing::TestWithParam<int> {
+struct Window {
+  int scene;
+  int settle;  // frames before counting
+  int counted;
+};
+
+class SteadyFrameAllocationsTest : public ::testing::TestWithParam<Window> {
  protected:
   void SetUp() override {
     RegisterEngineComponents(ComponentRegistry::Global());
@@ -34,20 +42,23 @@ TEST_P(SteadyFrameAllocationsTest, AFrameAfterTheSceneSettledAllocatesNothing) {
   Engine engine;
   InstallEngineSystems(engine);
   SceneSystem::Of(engine).loadBuildList(std::string(CM_SOURCE_SCENES_DIR) + "/build.json");
-  SceneSystem::Of(engine).switchScene(GetParam());
-  for (int i = 0; i < 600; ++i) engine.frame(1.0f / 60.0f);
-  ASSERT_EQ(SceneSystem::Of(engine).activeIndex(), GetParam());
+  const Window window = GetParam();
+  SceneSystem::Of(engine).switchScene(window.scene);
+  for (int i = 0; i < window.settle; ++i) engine.frame(1.0f / 60.0f);
+  ASSERT_EQ(SceneSystem::Of(engine).activeIndex(), window.scene);
   // A city frame without cars under way would not be the frame the player sees.
-  if (GetParam() == kLevel3) {
+  if (window.scene != kMenu) {
     ASSERT_FALSE(engine.findObjectsOfType<TrafficDriver>().empty());
   }
   const alloc::LibraryAllocationsCounted counting;
   const long before = alloc::AllocationCount();
-  for (int i = 0; i < 120; ++i) engine.frame(1.0f / 60.0f);
+  for (int i = 0; i < window.counted; ++i) engine.frame(1.0f / 60.0f);
   EXPECT_EQ(alloc::AllocationCount() - before, 0) << "in scene " << SceneSystem::Of(engine).activeName();
 }
 
-INSTANTIATE_TEST_SUITE_P(MenuAndCityMission, SteadyFrameAllocationsTest, ::testing::Values(kMenu, kLevel3));
+INSTANTIATE_TEST_SUITE_P(MenuAndCityMission, SteadyFrameAllocationsTest,
+                         ::testing::Values(Window{kMenu, 600, 120}, Window{kLevel3, 600, 120},
+                                           Window{kLevel12, 1800, 1800}));
 
 }  // namespace
 }  // namespace cm
