@@ -165,7 +165,19 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
   return at == this ? nullptr : const_cast<SceneObject*>(at);
 }
 
-std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+std::string SceneObject::path() const {
+  std::string out;
+  appendPath(out);
+  return out;
+}
+
+void SceneObject::appendPath(std::string& into) const {
+  if (parent_) {
+    parent_->appendPath(into);
+    into += '/';
+  }
+  into += name_;
+}
 
 bool SceneObject::isChildOf(const SceneObject& ancestor) const {
   for (const SceneObject* o = parent_; o; o = o->parent_)

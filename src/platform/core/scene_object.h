@@ -68,6 +68,8 @@ class SceneObject : public Identified {
   [[nodiscard]] SceneObject* findChild(std::string_view path) const;
   // Names from the root down, joined with '/'.
   [[nodiscard]] std::string path() const;
+  // The same path added to the end of into, whose room a caller may keep between calls.
+  void appendPath(std::string& into) const;
   [[nodiscard]] bool isChildOf(const SceneObject& ancestor) const;
 
   // Components.

@@ -51,14 +51,6 @@ void Record(const AudioSource& source, AudioEvent::Kind kind, const AudioClip& c
 bool Ended(const AudioSource::OneShot& s, double now) {
   return s.startedAt + static_cast<double>(s.length) <= now;
 }
-
-void AppendPath(const SceneObject& object, std::string& into) {
-  if (const SceneObject* parent = object.parent()) {
-    AppendPath(*parent, into);
-    into += '/';
-  }
-  into += object.name();
-}
 }  // namespace
 
 void AudioSource::play() {
@@ -124,7 +116,7 @@ std::string_view AudioSystem::keep(std::string_view name) {
 
 std::string_view AudioSystem::pathOf(const SceneObject& object) {
   path_.clear();
-  AppendPath(object, path_);
+  object.appendPath(path_);
   return path_;
 }
 

@@ -195,7 +195,7 @@ class PhysicsWorld {
   void setUserData(ColliderId id, std::uint64_t userData);
 
   // World pose of the collider's owner (the shape's centre offset is applied inside). Queries see it at
-  // once; moved with BoundsAtStep, the broadphase catches up in the next step (which refreshes every
+  // once; moved with Bounds::AtStep, the broadphase catches up in the next step (which refreshes every
   // object's bounds anyway), so a sync made right before stepping does not refresh them twice.
   enum class Bounds { Now, AtStep };
   void setPose(ColliderId id, glm::vec3 position, glm::quat rotation, Bounds bounds = Bounds::Now);

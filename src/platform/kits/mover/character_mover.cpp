@@ -54,47 +54,36 @@ CharacterMover::CharacterMover() { wantTicks(TickUpdate | TickFixedUpdate); }
 void CharacterMover::awake() {
   // A pooled copy wakes again for its next life: nothing of the last one (its pace, its facing, handles
   // into its old components) may carry over, and start must find its parts anew.
-  animator_ = nullptr;
-  body_ = nullptr;
-  agent_ = nullptr;
-  forward_ = 0.0f;
-  turn_ = 0.0f;
-  wantedYaw_ = 0.0f;
-  hasWanted_ = false;
-  crouching_ = false;
-  jumpRequested_ = false;
-  grounded_ = false;
-  verticalSpeed_ = 0.0f;
-  started_ = false;
+  life_ = {};
 }
 
 void CharacterMover::start() {
   // Move may come first, from a component that started before us.
-  if (started_) return;
-  animator_ = object().getComponentInChildren<Animator>();
-  agent_ = object().getComponent<NavMeshAgent>();
+  if (life_.started) return;
+  life_.animator = object().getComponentInChildren<Animator>();
+  life_.agent = object().getComponent<NavMeshAgent>();
   if (Rigidbody* body = object().getComponent<Rigidbody>()) {
-    body_ = body;
+    life_.body = body;
     body->setConstraints(static_cast<unsigned>(body->constraints) | FreezeRotation);
   }
-  wantedYaw_ = EulerAngles(object().rotation()).y;
-  started_ = true;
+  life_.wantedYaw = EulerAngles(object().rotation()).y;
+  life_.started = true;
   if (NavMeshAgent* agent = steeringAgent()) paceAgent(*agent);
 }
 
 void CharacterMover::onEnable() {
-  if (!started_) return;
+  if (!life_.started) return;
   if (NavMeshAgent* agent = steeringAgent()) paceAgent(*agent);
 }
 
 void CharacterMover::onDisable() {
-  forward_ = 0.0f;
-  turn_ = 0.0f;
-  hasWanted_ = false;
-  jumpRequested_ = false;
-  verticalSpeed_ = 0.0f;
+  life_.forward = 0.0f;
+  life_.turn = 0.0f;
+  life_.hasWanted = false;
+  life_.jumpRequested = false;
+  life_.verticalSpeed = 0.0f;
   writeAnimator();
-  if (Rigidbody* body = body_.get(); body && !body->isKinematic) {
+  if (Rigidbody* body = life_.body.get(); body && !body->isKinematic) {
     const glm::vec3 v = body->velocity();
     body->setVelocity({0.0f, v.y, 0.0f});
   }
@@ -103,43 +92,43 @@ void CharacterMover::onDisable() {
 
 void CharacterMover::Move(glm::vec3 move, bool crouch, bool jump) {
   if (!enabled()) return;
-  if (!started_) start();
+  if (!life_.started) start();
   glm::vec3 planar(move.x, 0.0f, move.z);
   if (!Finite(planar)) planar = glm::vec3(0.0f);
   const float amount = std::min(1.0f, glm::length(planar));
   if (amount > stillEnough) {
-    wantedYaw_ = YawOf(planar);
-    hasWanted_ = true;
-    const float delta = DeltaAngle(EulerAngles(object().rotation()).y, wantedYaw_);
-    turn_ = delta / 180.0f;
+    life_.wantedYaw = YawOf(planar);
+    life_.hasWanted = true;
+    const float delta = DeltaAngle(EulerAngles(object().rotation()).y, life_.wantedYaw);
+    life_.turn = delta / 180.0f;
     // Walk on only as far as the way ahead agrees with the way wanted: a target behind turns in place.
-    forward_ = amount * std::max(0.0f, std::cos(glm::radians(delta)));
+    life_.forward = amount * std::max(0.0f, std::cos(glm::radians(delta)));
   } else {
-    hasWanted_ = false;
-    turn_ = 0.0f;
-    forward_ = 0.0f;
+    life_.hasWanted = false;
+    life_.turn = 0.0f;
+    life_.forward = 0.0f;
   }
-  crouching_ = crouch;
-  if (crouch) forward_ *= std::clamp(crouchScale, 0.0f, 1.0f);
-  if (startRunning) forward_ = 1.0f;
-  if (jump) jumpRequested_ = true;
+  life_.crouching = crouch;
+  if (crouch) life_.forward *= std::clamp(crouchScale, 0.0f, 1.0f);
+  if (startRunning) life_.forward = 1.0f;
+  if (jump) life_.jumpRequested = true;
   writeAnimator();
 }
 
 void CharacterMover::writeAnimator() {
-  Animator* animator = animator_.get();
+  Animator* animator = life_.animator.get();
   if (!animator) return;
-  if (animator->hasParameter(forwardParameter)) animator->setFloat(forwardParameter, forward_);
-  if (animator->hasParameter(turnParameter)) animator->setFloat(turnParameter, turn_);
-  if (animator->hasParameter("Crouch")) animator->setBool("Crouch", crouching_);
-  if (animator->hasParameter("OnGround")) animator->setBool("OnGround", grounded_);
+  if (animator->hasParameter(forwardParameter)) animator->setFloat(forwardParameter, life_.forward);
+  if (animator->hasParameter(turnParameter)) animator->setFloat(turnParameter, life_.turn);
+  if (animator->hasParameter("Crouch")) animator->setBool("Crouch", life_.crouching);
+  if (animator->hasParameter("OnGround")) animator->setBool("OnGround", life_.grounded);
 }
 
 float CharacterMover::animatedForward() const {
   // The clip's pace is what the animator holds, which may lag or blend what Move asked for.
-  if (const Animator* animator = animator_.get(); animator && animator->hasParameter(forwardParameter))
+  if (const Animator* animator = life_.animator.get(); animator && animator->hasParameter(forwardParameter))
     return animator->getFloat(forwardParameter);
-  return forward_;
+  return life_.forward;
 }
 
 float CharacterMover::rootSpeed() const {
@@ -152,13 +141,13 @@ float CharacterMover::rootSpeed() const {
 
 glm::vec3 CharacterMover::velocity() const {
   if (NavMeshAgent* agent = steeringAgent()) return agent->velocity();
-  if (const Rigidbody* body = body_.get(); body && body->bodyCollider() && !body->isKinematic)
+  if (const Rigidbody* body = life_.body.get(); body && body->bodyCollider() && !body->isKinematic)
     return body->velocity();
-  return object().forward() * rootSpeed() + glm::vec3(0.0f, verticalSpeed_, 0.0f);
+  return object().forward() * rootSpeed() + glm::vec3(0.0f, life_.verticalSpeed, 0.0f);
 }
 
 NavMeshAgent* CharacterMover::steeringAgent() const {
-  NavMeshAgent* agent = agent_.get();
+  NavMeshAgent* agent = life_.agent.get();
   return agent && agent->isActiveAndEnabled() && agent->updatePosition ? agent : nullptr;
 }
 
@@ -170,16 +159,16 @@ void CharacterMover::paceAgent(NavMeshAgent& agent) const {
 }
 
 void CharacterMover::turnTowardWanted(float dt) {
-  if (!hasWanted_) return;
+  if (!life_.hasWanted) return;
   const float yaw = EulerAngles(object().rotation()).y;
   const float step = std::max(0.0f, turnSpeed) * dt;
-  const float turn = std::clamp(DeltaAngle(yaw, wantedYaw_), -step, step);
+  const float turn = std::clamp(DeltaAngle(yaw, life_.wantedYaw), -step, step);
   if (turn != 0.0f) object().setRotation(FromEuler({0.0f, yaw + turn, 0.0f}));
 }
 
 bool CharacterMover::probeGround(float& groundY) const {
   const float reach = std::max(0.0f, stepHeight) +
-                      std::max(std::max(0.0f, groundProbe), -verticalSpeed_ * engine().time().deltaTime);
+                      std::max(std::max(0.0f, groundProbe), -life_.verticalSpeed * engine().time().deltaTime);
   const glm::vec3 from = object().position() + glm::vec3(0.0f, std::max(0.0f, stepHeight), 0.0f);
   // The probe starts inside our own collider, if any: skip what belongs to us.
   for (const RaycastHit& hit : PhysicsSystem::Of(engine()).raycastAll(
@@ -195,7 +184,7 @@ void CharacterMover::update() {
   const float dt = engine().time().deltaTime;
   if (startRunning) {
     Log::Write("StartingRunning");
-    forward_ = 1.0f;
+    life_.forward = 1.0f;
     writeAnimator();
   }
   turnTowardWanted(dt);
@@ -203,34 +192,34 @@ void CharacterMover::update() {
     paceAgent(*agent);
     return;
   }
-  if (const Rigidbody* body = body_.get(); body && body->bodyCollider() && !body->isKinematic) return;
+  if (const Rigidbody* body = life_.body.get(); body && body->bodyCollider() && !body->isKinematic) return;
 
   // Carried by the mover itself: root motion along the facing, then gravity against the ground probe.
   glm::vec3 position = object().position() + object().forward() * (rootSpeed() * dt);
   float groundY = 0.0f;
-  const bool onGround = verticalSpeed_ <= 0.0f && probeGround(groundY);
+  const bool onGround = life_.verticalSpeed <= 0.0f && probeGround(groundY);
   if (onGround) {
     position.y = groundY;
-    verticalSpeed_ = jumpRequested_ ? std::max(0.0f, jumpSpeed) : 0.0f;
+    life_.verticalSpeed = life_.jumpRequested ? std::max(0.0f, jumpSpeed) : 0.0f;
   } else {
-    verticalSpeed_ -= std::max(0.0f, gravity) * dt;
+    life_.verticalSpeed -= std::max(0.0f, gravity) * dt;
   }
-  position.y += verticalSpeed_ * dt;
-  grounded_ = onGround && verticalSpeed_ <= 0.0f;
-  jumpRequested_ = false;
+  position.y += life_.verticalSpeed * dt;
+  life_.grounded = onGround && life_.verticalSpeed <= 0.0f;
+  life_.jumpRequested = false;
   object().setPosition(position);
 }
 
 void CharacterMover::fixedUpdate() {
   if (steeringAgent()) return;
-  Rigidbody* body = body_.get();
+  Rigidbody* body = life_.body.get();
   if (!body || !body->bodyCollider() || body->isKinematic) return;
   float groundY = 0.0f;
-  grounded_ = probeGround(groundY);
+  life_.grounded = probeGround(groundY);
   const glm::vec3 planar = object().forward() * rootSpeed();
   float vertical = body->velocity().y;
-  if (jumpRequested_ && grounded_) vertical = std::max(0.0f, jumpSpeed);
-  jumpRequested_ = false;
+  if (life_.jumpRequested && life_.grounded) vertical = std::max(0.0f, jumpSpeed);
+  life_.jumpRequested = false;
   body->setVelocity({planar.x, vertical, planar.z});
 }
 

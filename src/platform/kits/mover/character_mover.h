@@ -44,9 +44,9 @@ class CharacterMover : public Component {
   // move: wanted velocity in world axes, its length capped at 1 (only the horizontal part counts).
   void Move(glm::vec3 move, bool crouch, bool jump);
 
-  [[nodiscard]] float forwardAmount() const { return forward_; }
-  [[nodiscard]] float turnAmount() const { return turn_; }
-  [[nodiscard]] bool grounded() const { return grounded_; }
+  [[nodiscard]] float forwardAmount() const { return life_.forward; }
+  [[nodiscard]] float turnAmount() const { return life_.turn; }
+  [[nodiscard]] bool grounded() const { return life_.grounded; }
   // Units per second the root motion moves the body now, along its facing.
   [[nodiscard]] float rootSpeed() const;
   // The body's velocity now, for whatever takes its place (a ragdoll).
@@ -67,18 +67,21 @@ class CharacterMover : public Component {
   void turnTowardWanted(float dt);
   void paceAgent(NavMeshAgent& agent) const;
 
-  Ref<Animator> animator_;
-  Ref<Rigidbody> body_;
-  Ref<NavMeshAgent> agent_;
-  float forward_ = 0.0f;
-  float turn_ = 0.0f;
-  float wantedYaw_ = 0.0f;  // degrees; the way the last Move asked for
-  bool hasWanted_ = false;
-  bool crouching_ = false;
-  bool jumpRequested_ = false;
-  bool grounded_ = false;
-  float verticalSpeed_ = 0.0f;  // only while the mover carries the body itself
-  bool started_ = false;
+  // Everything one life of the mover keeps, set back as a whole when a pooled copy wakes again.
+  struct Life {
+    Ref<Animator> animator;
+    Ref<Rigidbody> body;
+    Ref<NavMeshAgent> agent;
+    float forward = 0.0f;
+    float turn = 0.0f;
+    float wantedYaw = 0.0f;  // degrees; the way the last Move asked for
+    bool hasWanted = false;
+    bool crouching = false;
+    bool jumpRequested = false;
+    bool grounded = false;
+    float verticalSpeed = 0.0f;  // only while the mover carries the body itself
+    bool started = false;
+  } life_;
 };
 
 }  // namespace cm

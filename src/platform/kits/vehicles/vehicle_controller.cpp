@@ -98,12 +98,10 @@ void VehicleController::onDestroy() {
   vehicle_ = {};
 }
 
-void VehicleController::effectiveWheels(std::vector<VehicleWheel>& out) const {
+const std::vector<VehicleWheel>& VehicleController::effectiveWheels() {
+  if (!wheels.empty()) return wheels;
+  std::vector<VehicleWheel>& out = wheelScratch_;
   out.clear();
-  if (!wheels.empty()) {
-    out.assign(wheels.begin(), wheels.end());
-    return;
-  }
   glm::vec3 half{0.9f, 0.5f, 2.0f};
   glm::vec3 center{0.0f};
   if (const auto* box = object().getComponent<BoxCollider>()) {
@@ -122,6 +120,7 @@ void VehicleController::effectiveWheels(std::vector<VehicleWheel>& out) const {
     wheel.driven = !front;
     out.push_back(wheel);
   }
+  return out;
 }
 
 bool VehicleController::ensureVehicle() {
@@ -138,8 +137,7 @@ bool VehicleController::ensureVehicle() {
   desc_ = VehicleDesc{};
   desc_.wheels = std::move(room);
   VehicleDesc& desc = desc_;
-  effectiveWheels(wheelScratch_);
-  for (const VehicleWheel& w : wheelScratch_) {
+  for (const VehicleWheel& w : effectiveWheels()) {
     desc.wheels.push_back({w.connection, w.radius, w.suspensionRestLength, w.steered, w.driven});
     if (w.driven) wheelRadius_ = w.radius;
   }

@@ -91,7 +91,8 @@ class VehicleController : public Component {
   bool ensureVehicle();
   void takeState(DriveState& state);
   DriveState* ensureState();
-  void effectiveWheels(std::vector<VehicleWheel>& out) const;
+  // The designer's wheels, or four made from the chassis box in wheelScratch_.
+  [[nodiscard]] const std::vector<VehicleWheel>& effectiveWheels();
   void changeGear(int gear);
   void automaticShift(float forward, float throttle);
   [[nodiscard]] float gearRatio() const;
@@ -111,7 +112,7 @@ class VehicleController : public Component {
   float shiftTimer_ = 0.0f;
   float rpm_ = 0.0f;
   VehicleDesc desc_;                        // the last vehicle made, for its lists' room
-  std::vector<VehicleWheel> wheelScratch_;  // likewise
+  std::vector<VehicleWheel> wheelScratch_;  // the wheels made when the designer gave none
 };
 
 }  // namespace cm
