@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs; does nothing when they are all present.
+# Installs the Debian packages the build needs; does nothing when they are all present. With --web, the
+# browser build's instead: emscripten, the tools that unpack and prepare the libraries' source packages,
+# and the headless browser its tests run in.
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,9 @@ packages=(
   libcurl4-openssl-dev libtweeny-dev libcpp-httplib-dev     # picture downloads, panel tweens, the test server
   sqlite3                                                   # scripts/mission_screenshots.sh seeds saved games
 )
+if [ "${1:-}" = "--web" ]; then
+  packages=(emscripten dpkg-dev tcl chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

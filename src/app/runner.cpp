@@ -66,38 +66,37 @@ class HeadlessRun {
         receiver_(std::move(receiver)),
         log_(log) {}
 
-  int run() {
+  // One pass of the loop: the steps that are due, then one frame. An exit status once the run is over.
+  std::optional<int> step() {
     const bool limited = options_.seconds || options_.frames;
     // Without a scenario or a limit, a run shows ten seconds of the game.
     const bool tenSeconds = steps_.empty() && !limited && !frontEnd_.runsUntilClosed();
     const double seconds = options_.seconds ? *options_.seconds : (tenSeconds ? 10.0 : -1.0);
+    if (options_.frames && frame_ >= *options_.frames) return ExitOk;
+    if (seconds >= 0.0 && time_ + 1e-9 >= seconds) return ExitOk;
+    // A steer that arrives lets the steps after it run in the same frame, and one of them may steer.
     while (true) {
-      if (options_.frames && frame_ >= *options_.frames) break;
-      if (seconds >= 0.0 && time_ + 1e-9 >= seconds) break;
-      // A steer that arrives lets the steps after it run in the same frame, and one of them may steer.
-      while (true) {
-        while (!steering_ && next_ < steps_.size() && dueTime(steps_[next_]) <= time_ + 1e-9) {
-          const ScenarioStep& step = steps_[next_++];
-          if (step.kind == StepKind::Quit) return ExitOk;
-          if (auto failure = apply(step)) return fail(*failure);
-          lastStepTime_ = time_;
-          if (!steering_) logDone(next_, step);
-        }
-        if (!steering_) break;
-        if (auto failure = steer()) return fail(*failure);
-        if (steering_) break;
+      while (!steering_ && next_ < steps_.size() && dueTime(steps_[next_]) <= time_ + 1e-9) {
+        const ScenarioStep& step = steps_[next_++];
+        if (step.kind == StepKind::Quit) return ExitOk;
+        if (auto failure = apply(step)) return fail(*failure);
+        lastStepTime_ = time_;
+        if (!steering_) logDone(next_, step);
       }
-      if (!limited && !steps_.empty() && next_ >= steps_.size() && !inputPending()) break;
-      if (engine_.device().quitRequested || frontEnd_.closed()) break;
-      feedInput();
-      frontEnd_.beforeFrame(engine_);
-      const double dt = frontEnd_.frameSeconds(options_.dt);
-      engine_.frame(static_cast<float>(dt));
-      time_ += dt;
-      ++frame_;
-      frontEnd_.afterFrame(engine_, time_);
+      if (!steering_) break;
+      if (auto failure = steer()) return fail(*failure);
+      if (steering_) break;
     }
-    return ExitOk;
+    if (!limited && !steps_.empty() && next_ >= steps_.size() && !inputPending()) return ExitOk;
+    if (engine_.device().quitRequested || frontEnd_.closed()) return ExitOk;
+    feedInput();
+    frontEnd_.beforeFrame(engine_);
+    const double dt = frontEnd_.frameSeconds(options_.dt);
+    engine_.frame(static_cast<float>(dt));
+    time_ += dt;
+    ++frame_;
+    frontEnd_.afterFrame(engine_, time_);
+    return std::nullopt;
   }
 
  private:
@@ -678,18 +677,35 @@ bool CanAppendTo(const std::string& path) {
   return true;
 }
 
-int Run(const RunOptions& options, const std::string& programPath, FrontEnd& frontEnd) {
-  if (!options.logPath.empty() && !CanAppendTo(options.logPath)) return ExitBadInput;
+}  // namespace
+
+// Everything a run holds between its frames, so a caller can drive it one pass at a time.
+struct GameSession::State {
+  explicit State(const RunOptions& runOptions) : options(runOptions) {}
+  ~State() {
+    for (int id : sinks) Log::RemoveSink(id);
+  }
+  RunOptions options;
   LogCapture capture;
   std::vector<int> sinks;
-  if (!options.quiet) sinks.push_back(Log::AddSink(Log::StderrSink()));
-  if (!options.logPath.empty()) sinks.push_back(Log::AddSink(Log::FileSink(options.logPath)));
-  struct SinkGuard {
-    std::vector<int>& ids;
-    ~SinkGuard() {
-      for (int id : ids) Log::RemoveSink(id);
-    }
-  } guard{sinks};
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<HeadlessRun> run;
+};
+
+GameSession::GameSession() = default;
+GameSession::~GameSession() = default;
+
+std::unique_ptr<GameSession> GameSession::Start(const RunOptions& options, const std::string& programPath,
+                                                FrontEnd& frontEnd) {
+  std::unique_ptr<GameSession> session(new GameSession());
+  if (!options.logPath.empty() && !CanAppendTo(options.logPath)) {
+    session->status_ = ExitBadInput;
+    return session;
+  }
+  session->state_ = std::make_unique<State>(options);
+  State& state = *session->state_;
+  if (!options.quiet) state.sinks.push_back(Log::AddSink(Log::StderrSink()));
+  if (!options.logPath.empty()) state.sinks.push_back(Log::AddSink(Log::FileSink(options.logPath)));
 
   std::vector<ScenarioStep> steps;
   std::unique_ptr<DesktopHost> host;
@@ -702,47 +718,76 @@ int Run(const RunOptions& options, const std::string& programPath, FrontEnd& fro
                                              : DesktopHost::FromFile(options.hostConfigPath));
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
-    return ExitBadInput;
+    session->status_ = ExitBadInput;
+    session->state_.reset();
+    return session;
   }
 
   RegisterEngineComponents(ComponentRegistry::Global());
   RegisterGameComponents(ComponentRegistry::Global());
-  int status = ExitOk;
-  {
-    Engine engine(options.seed);
-    InstallEngineSystems(engine);
-    // A scene switch loads the baked navigation mesh instead of building it again: the one the build
-    // made for the city, or the one the last run left in the cache.
-    NavigationSystem::Of(engine).setShippedBakeDirectory(FindBakedNavMeshDirectory(programPath));
-    NavigationSystem::Of(engine).setBakeCacheDirectory(DefaultNavMeshCacheDirectory());
-    engine.addSystem<ProfileCheckpoints>();
-    engine.screenSize = {options.screenWidth, options.screenHeight};
-    if (auto date = ParseIsoDate(options.date)) engine.device().clock.setDate(*date);
-    const std::string receiver = host->receiver();
-    engine.host().install(std::move(host));
-    ActiveProfile::Use(
-        ProfileDatabase::Open(options.profilePath.empty() ? DefaultProfilePath() : options.profilePath));
-    try {
-      const std::string scenes =
-          options.scenesDirectory.empty() ? FindScenesDirectory(programPath) : options.scenesDirectory;
-      SceneSystem::Of(engine).loadBuildList(scenes + "/build.json");
-      SceneSystem::Of(engine).switchScene(0);
-      if (!frontEnd.open(engine)) {
-        status = ExitBadInput;
-      } else {
-        HeadlessRun run(options, engine, std::move(steps), receiver, capture, frontEnd);
-        status = run.run();
-      }
-    } catch (const SceneFileError& e) {
-      std::cerr << e.what() << "\n";
-      Log::Write(e.what());
-      status = ExitBadInput;
-    } catch (const std::exception& e) {
-      const std::string message = std::string("the run stopped: ") + e.what();
-      std::cerr << message << "\n";
-      Log::Write(message);
-      status = ExitBadInput;
+  state.engine = std::make_unique<Engine>(options.seed);
+  Engine& engine = *state.engine;
+  InstallEngineSystems(engine);
+  // A scene switch loads the baked navigation mesh instead of building it again: the one the build
+  // made for the city, or the one the last run left in the cache.
+  NavigationSystem::Of(engine).setShippedBakeDirectory(FindBakedNavMeshDirectory(programPath));
+  NavigationSystem::Of(engine).setBakeCacheDirectory(DefaultNavMeshCacheDirectory());
+  engine.addSystem<ProfileCheckpoints>();
+  engine.screenSize = {options.screenWidth, options.screenHeight};
+  if (auto date = ParseIsoDate(options.date)) engine.device().clock.setDate(*date);
+  const std::string receiver = host->receiver();
+  engine.host().install(std::move(host));
+  ActiveProfile::Use(
+      ProfileDatabase::Open(options.profilePath.empty() ? DefaultProfilePath() : options.profilePath));
+  session->guard([&] {
+    const std::string scenes =
+        options.scenesDirectory.empty() ? FindScenesDirectory(programPath) : options.scenesDirectory;
+    SceneSystem::Of(engine).loadBuildList(scenes + "/build.json");
+    SceneSystem::Of(engine).switchScene(0);
+    if (!frontEnd.open(engine)) {
+      session->status_ = ExitBadInput;
+      return;
     }
+    state.run = std::make_unique<HeadlessRun>(state.options, engine, std::move(steps), receiver,
+                                              state.capture, frontEnd);
+  });
+  return session;
+}
+
+template <class Work>
+void GameSession::guard(Work&& work) {
+  try {
+    work();
+  } catch (const SceneFileError& e) {
+    std::cerr << e.what() << "\n";
+    Log::Write(e.what());
+    status_ = ExitBadInput;
+  } catch (const std::exception& e) {
+    const std::string message = std::string("the run stopped: ") + e.what();
+    std::cerr << message << "\n";
+    Log::Write(message);
+    status_ = ExitBadInput;
+  }
+}
+
+bool GameSession::step() {
+  if (status_ || !state_ || !state_->run) {
+    if (!status_) status_ = ExitBadInput;
+    return false;
+  }
+  guard([&] {
+    if (auto done = state_->run->step()) status_ = *done;
+  });
+  return !status_;
+}
+
+int GameSession::finish() {
+  if (finished_) return *status_;
+  finished_ = true;
+  int status = status_.value_or(ExitOk);
+  if (state_ && state_->engine) {
+    const RunOptions& options = state_->options;
+    Engine& engine = *state_->engine;
     if (!options.stateOutPath.empty() && !WriteJsonFile(options.stateOutPath, StateOf(engine))) {
       std::cerr << options.stateOutPath << ": cannot write the state\n";
       if (status == ExitOk) status = ExitBadInput;
@@ -751,9 +796,22 @@ int Run(const RunOptions& options, const std::string& programPath, FrontEnd& fro
       std::cerr << options.dumpScenePath << ": cannot write the scene dump\n";
       if (status == ExitOk) status = ExitBadInput;
     }
+    state_->run.reset();
+    state_->engine.reset();
+    ActiveProfile::Database().checkpoint();
   }
-  ActiveProfile::Database().checkpoint();
+  state_.reset();
+  status_ = status;
   return status;
+}
+
+namespace {
+
+int Run(const RunOptions& options, const std::string& programPath, FrontEnd& frontEnd) {
+  auto session = GameSession::Start(options, programPath, frontEnd);
+  while (session->step()) {
+  }
+  return session->finish();
 }
 
 // Draws nothing: captures the game asks for are dropped, with a line in the log.

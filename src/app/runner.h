@@ -1,6 +1,8 @@
 // The headless front end: runs the game loop without a window, driven by a scenario.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
@@ -29,6 +31,33 @@ class FrontEnd {
   [[nodiscard]] virtual double frameSeconds(double fixedSeconds) { return fixedSeconds; }
   // A run without a scenario or a limit lasts until closed() instead of the headless ten seconds.
   [[nodiscard]] virtual bool runsUntilClosed() const { return false; }
+};
+
+// A run driven one pass of the loop at a time, for a host that owns the loop (the browser's animation
+// frames): Start, then step() until it returns false, then finish(). RunGame does the same in a loop.
+class GameSession {
+ public:
+  // Sets up the engine, the profile and the first scene; a failure there shows in the first step().
+  [[nodiscard]] static std::unique_ptr<GameSession> Start(const RunOptions& options,
+                                                          const std::string& programPath, FrontEnd& frontEnd);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // The steps that are due and one frame; false once the run is over.
+  bool step();
+  // Writes --state-out and --dump-scene, closes the run and returns its exit status; once.
+  int finish();
+
+ private:
+  struct State;
+  GameSession();
+  template <class Work>
+  void guard(Work&& work);
+
+  std::unique_ptr<State> state_;
+  std::optional<int> status_;
+  bool finished_ = false;
 };
 
 int RunHeadless(const RunOptions& options, const std::string& programPath);
