@@ -34,18 +34,18 @@ foreach(folder ${CM_BROWSER_DATA})
 endforeach()
 list(APPEND CM_BROWSER_DATA_OPTIONS "SHELL:--preload-file ${CM_BAKED_NAVMESH_DIR}@/navmesh")
 set_property(TARGET citymissions APPEND PROPERTY LINK_DEPENDS ${CM_BAKED_NAVMESH_DIR}/city.navmesh
-             ${PROJECT_SOURCE_DIR}/src/browser/shell.html ${PROJECT_SOURCE_DIR}/src/browser/browser_library.js)
+             ${PROJECT_SOURCE_DIR}/src/browser/shell.html ${PROJECT_SOURCE_DIR}/src/browser/browser_library.js
+             ${PROJECT_SOURCE_DIR}/src/browser/browser_pre.js)
 
 target_link_options(citymissions PRIVATE
   ${CM_BROWSER_DATA_OPTIONS}
   "SHELL:--shell-file ${PROJECT_SOURCE_DIR}/src/browser/shell.html"
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/src/browser/browser_library.js"
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/src/browser/browser_pre.js"
   -lidbfs.js
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=134217728
   -sENVIRONMENT=web
   # Debian's emscripten has no HTML minifier.
   -sMINIFY_HTML=0
-  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
-  # SDL's audio and its event glue call these from JavaScript.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS']")

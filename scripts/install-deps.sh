@@ -15,7 +15,7 @@ packages=(
   sqlite3                                                   # scripts/mission_screenshots.sh seeds saved games
 )
 if [ "${1:-}" = "--web" ]; then
-  packages=(emscripten dpkg-dev tcl chromium)
+  packages=(emscripten dpkg-dev tcl unicode-data chromium)
 fi
 
 missing=()

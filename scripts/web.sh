@@ -120,6 +120,10 @@ cmake_library bullet -DUSE_DOUBLE_PRECISION=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLE
 cmake_library recastnavigation -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF \
   -DRECASTNAVIGATION_EXAMPLES=OFF
 cmake_library fmtlib -DFMT_DOC=OFF -DFMT_TEST=OFF
+# Debian's tarball leaves out RE2's generated Unicode tables; its build makes them from unicode-data.
+re2_src="$(source_dir re2)"
+[ -f "$re2_src/re2/unicode_groups.cc" ] ||
+  make -C "$re2_src" -s REBUILD_TABLES=1 re2/perl_groups.cc re2/unicode_casefold.cc re2/unicode_groups.cc
 cmake_library re2 -DRE2_BUILD_TESTING=OFF
 
 # SQLite's source tree makes its one-file amalgamation with a native tool; that file is built for the
@@ -129,7 +133,7 @@ if [ ! -f "$stamps/sqlite3" ]; then
   src="$(source_dir sqlite3)"
   work="$deps/build/sqlite3"
   rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && "$src/configure" --disable-tcl >"$deps/build-sqlite3.log" 2>&1 &&
+  (cd "$work" && env -u CFLAGS -u CXXFLAGS -u LDFLAGS "$src/configure" --disable-tcl >"$deps/build-sqlite3.log" 2>&1 &&
     make sqlite3.c >>"$deps/build-sqlite3.log" 2>&1) || { tail -n 40 "$deps/build-sqlite3.log"; exit 1; }
   emcc -O2 -c "$work/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
     -DSQLITE_ENABLE_JSON1 -DSQLITE_SECURE_DELETE -DSQLITE_OMIT_LOOKASIDE=1 -DSQLITE_MAX_SCHEMA_RETRY=25

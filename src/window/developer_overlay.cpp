@@ -11,13 +11,13 @@
 
 namespace cm {
 
-DeveloperOverlay::DeveloperOverlay(SDL_Window* window, void* glContext) {
+DeveloperOverlay::DeveloperOverlay(SDL_Window* window, void* glContext, bool es) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the player's folder
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(window, glContext);
-  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ImGui_ImplOpenGL3_Init(es ? "#version 300 es" : "#version 330 core");
 }
 
 DeveloperOverlay::~DeveloperOverlay() {

@@ -11,7 +11,8 @@ struct WindowTimes;
 
 class DeveloperOverlay {
  public:
-  DeveloperOverlay(SDL_Window* window, void* glContext);
+  // `es`: the context is GL ES 3.0 (the browser's WebGL2), whose shaders take another version line.
+  DeveloperOverlay(SDL_Window* window, void* glContext, bool es = false);
   ~DeveloperOverlay();
   DeveloperOverlay(const DeveloperOverlay&) = delete;
   DeveloperOverlay& operator=(const DeveloperOverlay&) = delete;

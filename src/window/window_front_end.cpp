@@ -53,14 +53,23 @@ std::string FindAssetsDirectory(const std::string& programPath) {
 
 }  // namespace
 
-int RunWindow(const RunOptions& options, const std::string& programPath) {
+WindowSettings WindowSettingsFor(const RunOptions& options, const std::string& programPath) {
   WindowSettings settings;
   settings.size = {options.screenWidth, options.screenHeight};
   settings.fixedFrames = !options.scenarioPath.empty();
   settings.assetsDirectory = FindAssetsDirectory(programPath);
   settings.programPath = programPath;
-  WindowFrontEnd window(settings);
-  const int status = RunGame(options, programPath, window);
+  settings.screenshots = options.screenshots;
+  return settings;
+}
+
+int RunWindow(const RunOptions& options, const std::string& programPath) {
+  WindowFrontEnd window(WindowSettingsFor(options, programPath));
+  int status = RunGame(options, programPath, window);
+  for (const ScreenshotRequest& shot : window.missingScreenshots()) {
+    std::cerr << "--screenshot-at " << shot.seconds << ":" << shot.path << ": not written\n";
+    if (status == ExitOk) status = ExitBadInput;
+  }
   if (!options.quiet && window.stats().frames > 0) {
     std::cerr << "Window: scene " << window.sceneName() << ": " << window.sceneStats().summary() << "\n";
     std::cerr << "Window: whole run: " << window.stats().summary() << "\n";
@@ -77,7 +86,12 @@ std::string WindowTimes::summary() const {
       static_cast<double>(totalDrawCalls) / n, static_cast<double>(totalTriangles) / n);
 }
 
-WindowFrontEnd::WindowFrontEnd(WindowSettings settings) : settings_(std::move(settings)) {}
+WindowFrontEnd::WindowFrontEnd(WindowSettings settings) : settings_(std::move(settings)) {
+  std::stable_sort(
+      settings_.screenshots.begin(), settings_.screenshots.end(),
+      [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.seconds < b.seconds; });
+  screenshotsWritten_.assign(settings_.screenshots.size(), false);
+}
 
 WindowFrontEnd::~WindowFrontEnd() {
   // GL objects go while their context is still current.
@@ -105,8 +119,9 @@ bool WindowFrontEnd::open(Engine& engine) {
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings_.browser ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      settings_.browser ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   window_ =
@@ -114,12 +129,13 @@ bool WindowFrontEnd::open(Engine& engine) {
                        settings_.size.y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) context_ = SDL_GL_CreateContext(window_);
   if (!window_ || !context_) {
-    std::cerr << "citymissions: cannot open an OpenGL 3.3 window: " << SDL_GetError() << "\n";
+    std::cerr << "citymissions: cannot open an OpenGL " << (settings_.browser ? "ES 3.0" : "3.3")
+              << " window: " << SDL_GetError() << "\n";
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
-  // A scenario runs as fast as it can; play waits for the display.
-  SDL_GL_SetSwapInterval(settings_.fixedFrames ? 0 : 1);
+  // A scenario runs as fast as it can; play waits for the display. The page's frames pace themselves.
+  if (!settings_.browser) SDL_GL_SetSwapInterval(settings_.fixedFrames ? 0 : 1);
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
   engine.screenSize = {width, height};
@@ -133,7 +149,7 @@ bool WindowFrontEnd::open(Engine& engine) {
     // The game still plays and answers; the window only shows its clear colour.
     Log::Write(std::string("Window: no renderer: ") + e.what());
   }
-  overlay_ = std::make_unique<DeveloperOverlay>(window_, context_);
+  overlay_ = std::make_unique<DeveloperOverlay>(window_, context_, settings_.browser);
   sound_ = std::make_unique<SoundOutput>();
   sound_->open(settings_.assetsDirectory + "/audio");
   return true;
@@ -169,10 +185,11 @@ double WindowFrontEnd::frameSeconds(double fixedSeconds) {
   return std::clamp(measured, quickestFrame, slowestFrame);
 }
 
-void WindowFrontEnd::afterFrame(Engine& engine, double) {
+void WindowFrontEnd::afterFrame(Engine& engine, double seconds) {
   const auto logicEnd = Clock::now();
   draw(engine);
   fulfilCaptures(engine);
+  takeScreenshots(engine, seconds);
   if (overlay_) overlay_->draw(engine, stats_);
   SDL_GL_SwapWindow(window_);
   const auto renderEnd = Clock::now();
@@ -229,6 +246,28 @@ void WindowFrontEnd::fulfilCaptures(Engine& engine) {
       Log::Write("Capture: wrote " + request.path);
   }
   requests.clear();
+}
+
+// The frame that reaches a picture's time is the one it shows, drawn again without the overlay.
+void WindowFrontEnd::takeScreenshots(Engine& engine, double seconds) {
+  auto& shots = settings_.screenshots;
+  while (nextScreenshot_ < shots.size() && shots[nextScreenshot_].seconds <= seconds + 1e-9) {
+    const ScreenshotRequest& shot = shots[nextScreenshot_];
+    screenshotsWritten_[nextScreenshot_] = renderer_ && renderer_->capture(engine, shot.path, 1);
+    if (screenshotsWritten_[nextScreenshot_]) Log::Write("Screenshot " + shot.path + " written");
+    ++nextScreenshot_;
+  }
+  if (renderer_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, engine.screenSize.x, engine.screenSize.y);
+  }
+}
+
+std::vector<ScreenshotRequest> WindowFrontEnd::missingScreenshots() const {
+  std::vector<ScreenshotRequest> out;
+  for (std::size_t i = 0; i < settings_.screenshots.size(); ++i)
+    if (!screenshotsWritten_[i]) out.push_back(settings_.screenshots[i]);
+  return out;
 }
 
 void WindowFrontEnd::applyPointerMode(Engine& engine) {

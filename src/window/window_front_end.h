@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -25,6 +26,9 @@ struct WindowSettings {
   bool fixedFrames = false;  // a scenario run keeps the fixed frame time, so it ends as it would headless
   std::string assetsDirectory;
   std::string programPath;  // where the bundled font is looked for
+  // A page's canvas: a GL ES 3.0 context (WebGL2), paced by the page's animation frames.
+  bool browser = false;
+  std::vector<ScreenshotRequest> screenshots;  // --screenshot-at, drawn from the window's own frames
 };
 
 class WindowFrontEnd final : public FrontEnd {
@@ -45,6 +49,8 @@ class WindowFrontEnd final : public FrontEnd {
   [[nodiscard]] const WindowTimes& stats() const { return stats_; }
   [[nodiscard]] const WindowTimes& sceneStats() const { return sceneStats_; }
   [[nodiscard]] const std::string& sceneName() const { return sceneName_; }
+  // The --screenshot-at pictures the run ended before, or could not write.
+  [[nodiscard]] std::vector<ScreenshotRequest> missingScreenshots() const;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -52,6 +58,7 @@ class WindowFrontEnd final : public FrontEnd {
   void draw(Engine& engine);
   void fulfilCaptures(Engine& engine);
   void applyPointerMode(Engine& engine);
+  void takeScreenshots(Engine& engine, double seconds);
 
   WindowSettings settings_;
   SDL_Window* window_ = nullptr;
@@ -69,7 +76,12 @@ class WindowFrontEnd final : public FrontEnd {
   Clock::time_point logicStart_{};
   Clock::time_point previousEnd_{};
   bool started_ = false;
+  std::vector<bool> screenshotsWritten_;
+  std::size_t nextScreenshot_ = 0;
 };
+
+// The window for a run's options: its size, fixed frames with a scenario, the shipped sounds.
+[[nodiscard]] WindowSettings WindowSettingsFor(const RunOptions& options, const std::string& programPath);
 
 // The fixed, headless-equal frames with a scenario, else real time; exit status as headless. Opens the
 // window or says why it cannot and returns ExitBadInput.

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -98,11 +98,14 @@ std::size_t EntryBytes(std::string_view key, const ProfileDatabase::Value& value
   return key.size() + (text ? text->size() : sizeof(double));
 }
 
-// Bitwise for floats, so writing -0.0 over 0.0 is still a change.
+// Bitwise for floats, so writing -0.0 over 0.0 is still a change. (memcmp, not std::bit_cast: the
+// browser build's standard library has none.)
 bool SameValue(const ProfileDatabase::Value& a, const ProfileDatabase::Value& b) {
   if (a.index() != b.index()) return false;
-  if (const auto* f = std::get_if<float>(&a))
-    return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+  if (const auto* f = std::get_if<float>(&a)) {
+    const float other = std::get<float>(b);
+    return std::memcmp(f, &other, sizeof other) == 0;
+  }
   return a == b;
 }
 
@@ -662,11 +665,13 @@ std::string ProfileDatabase::attach(sqlite3* db, const std::string& path) {
   WaitBrieflyUpTo(db_, writerBusyMilliseconds);
   // Set after the pragma, which would otherwise remove it.
   sqlite3_wal_hook(db_, &ProfileDatabase::OnWalCommit, this);
+#if !defined(CM_SINGLE_THREADED)
   checkpointer_ = Checkpointer::Start(path);
   if (!checkpointer_)
     Log::Write(
         fmt::format("profile: cannot fold the log of {} in the background; writes will fold it past {} pages",
                     path, walMaxPages));
+#endif
   return {};
 }
 
@@ -835,6 +840,11 @@ void ProfileDatabase::finishWrite(std::string_view key, const std::string& failu
   lastWriteOk_ = failure.empty();
   if (lastWriteOk_) {
     failing_ = false;
+#if defined(CM_SINGLE_THREADED)
+    // The worker's fold, done here: the storage is memory, so it waits for no disk.
+    if (db_) checkpoint();
+#endif
+    if (db_ && committed_) committed_();
     return;
   }
   if (failing_) return;

@@ -22,7 +22,9 @@ namespace cm {
 // cut may undo writes since the last checkpoint: the price of not waiting on the disk every write.
 // A write never checkpoints: the log is folded into the file by a thread of the database's own,
 // on its own connection, whenever the log passes walCheckpointPages, when requestCheckpoint() asks
-// (a scene switch) and on closing. Every call is from one thread; the worker is internal.
+// (a scene switch) and on closing. Every call is from one thread; the worker is internal. A build
+// with one thread only (CM_SINGLE_THREADED, the browser's) has no worker: each write folds the log
+// itself, so the file alone holds the profile after every write.
 class ProfileDatabase {
  public:
   // A write whose key or string is longer than this (in bytes) is refused with a log line.
@@ -87,6 +89,10 @@ class ProfileDatabase {
   // tools, never inside a frame. Returns false when that failed.
   bool checkpoint();
 
+  // Runs after every write or clear that reached the file, on the writer's thread: where the file
+  // itself is not lasting storage (the browser's), the front end copies it there.
+  void onCommitted(std::function<void()> observer) { committed_ = std::move(observer); }
+
   // Every entry, sorted by key.
   [[nodiscard]] std::vector<Entry> entries() const;
   // Empty for a memory-only profile.
@@ -129,6 +135,7 @@ class ProfileDatabase {
   bool lastWriteOk_ = true;
   bool failing_ = false;  // a failure was logged; the next ones stay quiet until a write succeeds
   int walPages_ = 0;
+  std::function<void()> committed_;
   std::unique_ptr<Checkpointer> checkpointer_;  // null for a memory-only profile or when it failed to start
 };
 

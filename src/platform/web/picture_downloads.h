@@ -1,4 +1,5 @@
-// Picture downloads over http and https on a worker thread the engine owns; results land on the main loop.
+// Picture downloads over http and https, by a worker thread the engine owns (the browser fetches them
+// itself); results land on the main loop.
 #pragma once
 
 #include <atomic>
@@ -82,7 +83,9 @@ class PictureDownloads : public EngineSystem {
   struct Worker;
 
   void deliver(Engine& engine);
+  // The platform's transfers: started at the first request, told of each job queued after.
   void startWorker();
+  void wakeWorker();
 
   DownloadLimits limits_;
   std::unique_ptr<Worker> worker_;
