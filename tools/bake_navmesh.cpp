@@ -34,7 +34,11 @@ int Bake(const std::string& scene, const std::filesystem::path& out) {
   // the geometry, the settings and the bake format, so a file that already carries it is current.
   if (NavMesh::ReadBakeHash(out) == hash) {
     if (auto existing = NavMesh::LoadFile(out); existing && existing->hash() == hash) {
-      std::filesystem::last_write_time(out, std::filesystem::file_time_type::clock::now());
+      // Written again rather than touched: the browser build's library sets a file's time wrongly.
+      if (!existing->writeFile(out)) {
+        std::cerr << out.string() << ": cannot write the navigation mesh\n";
+        return 1;
+      }
       std::cout << fmt::format("{}: up to date ({:016x})\n", out.string(), hash);
       return 0;
     }
