@@ -37,7 +37,7 @@ std::map<std::string, std::set<std::string>> EngineRules() {
 }
 
 // The part of the tree a path under src/ belongs to: an engine folder, "gameplay", "game" or a front end
-// ("app", "window").
+// ("app", "window", "browser").
 std::string PartOf(const std::string& relative, const std::map<std::string, std::set<std::string>>& rules) {
   std::string best;
   for (const auto& [folder, uses] : rules)
@@ -45,7 +45,7 @@ std::string PartOf(const std::string& relative, const std::map<std::string, std:
   if (!best.empty()) return best;
   const std::string top = relative.substr(0, relative.find('/'));
   if (kGameplay.count(top)) return "gameplay";
-  if (top == "game" || top == "app" || top == "window") return top;
+  if (top == "game" || top == "app" || top == "window" || top == "browser") return top;
   return "unknown:" + relative;
 }
 
@@ -56,7 +56,7 @@ bool Allowed(const std::string& from, const std::string& to, const std::string& 
   if (from == "gameplay") return engine || to == "gameplay";
   if (from == "game") return engine || to == "gameplay" || to == "game";
   // The front ends see the engine, each other and the registration entry point, never a gameplay folder.
-  if (from == "app" || from == "window")
+  if (from == "app" || from == "window" || from == "browser")
     return engine || to == "app" || to == "window" || header == "game/components.h";
   return false;
 }
@@ -127,6 +127,9 @@ TEST(IncludeRules, TheCheckerTellsRightFromWrong) {
       {"app/runner.cpp", "flow/ProfileStore.h", false},
       {"app/runner.cpp", "game/components.h", true},
       {"app/main.cpp", "window/window_front_end.h", true},
+      {"browser/browser_main.cpp", "window/window_front_end.h", true},
+      {"browser/browser_main.cpp", "missions/CheckPointsCleared.h", false},
+      {"window/window_front_end.cpp", "browser/browser_main.cpp", false},
       {"window/controls.cpp", "platform/input/virtual_input.h", true},
       {"window/window_front_end.cpp", "flow/GameManager.h", false},
       {"platform/media/audio_mixer.cpp", "window/sound_output.h", false},
