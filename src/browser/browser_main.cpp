@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
   static PageRun run;
   run.options = *options;
-  run.fixedFrames = options->headless || !options->scenarioPath.empty();
+  run.fixedFrames = options->headless || !options->scenarioPath.empty() || !options->screenshots.empty();
   if (options->headless) {
     run.frontEnd = std::make_unique<PageHeadless>();
   } else {

@@ -56,7 +56,8 @@ std::string FindAssetsDirectory(const std::string& programPath) {
 WindowSettings WindowSettingsFor(const RunOptions& options, const std::string& programPath) {
   WindowSettings settings;
   settings.size = {options.screenWidth, options.screenHeight};
-  settings.fixedFrames = !options.scenarioPath.empty();
+  // Pictures at set times are the ones a headless run takes only at its fixed frames.
+  settings.fixedFrames = !options.scenarioPath.empty() || !options.screenshots.empty();
   settings.assetsDirectory = FindAssetsDirectory(programPath);
   settings.programPath = programPath;
   settings.screenshots = options.screenshots;
