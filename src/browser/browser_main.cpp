@@ -25,7 +25,7 @@ void cm_browser_run_ended(int status);
 namespace cm {
 namespace {
 
-// The profile lives in the folder the page keeps in IndexedDB (browser_pre.js mounts it).
+// The profile lives in the folder the page keeps in the browser's storage (browser_pre.js).
 constexpr const char* profileFile = "/profile/profile.db";
 // A fixed-frame run plays as many frames as fit in this much of each animation frame, so a long
 // scenario does not crawl at the display's rate, and the page still answers between them.
@@ -112,7 +112,9 @@ int main(int argc, char** argv) {
     run.frontEnd = std::move(window);
   }
   run.session = GameSession::Start(run.options, program, *run.frontEnd);
-  ActiveProfile::Database().onCommitted(&cm_browser_profile_committed);
+  // Only the page's own profile is kept in the browser's storage; another --profile lives in memory.
+  if (run.options.profilePath == profileFile)
+    ActiveProfile::Database().onCommitted(&cm_browser_profile_committed);
   emscripten_set_main_loop_arg(&AnimationFrame, &run, 0, false);
   return ExitOk;
 }
