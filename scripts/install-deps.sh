@@ -16,6 +16,8 @@ packages=(
 )
 if [ "${1:-}" = "--web" ]; then
   packages=(emscripten dpkg-dev tcl unicode-data chromium)
+  # The browser tests' driver comes from npm; a machine with its own Node.js and npm keeps them.
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

@@ -2,8 +2,9 @@
 # Installs what is missing, builds the game and its tests, and runs the whole suite twice:
 # once in a normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer, with warnings as
 # errors. Then a clang build (warnings as errors there too) gives each fuzz target a short run on its
-# seeds and replays its fixed crashes, and last comes the plain Release build a user would make,
-# where warnings stay warnings.
+# seeds and replays its fixed crashes, then comes the plain Release build a user would make, where
+# warnings stay warnings, and last the browser build (warnings as errors) played in headless Chromium
+# against the normal build's program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,3 +55,11 @@ done
 # g++ 12 at -O3 reports false positives that must not stop a user's build of any target.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$jobs"
+
+# The browser build and its tests in headless Chromium (tests/browser/browser_test.mjs): the whole game
+# byte for byte against build/citymissions, the menu's picture, a walk by touch, a purchase over a reload.
+browser_started=$SECONDS
+CM_WERROR=ON bash scripts/web.sh --build-only
+(cd tests/browser && npm ci --no-audit --no-fund --loglevel=error)
+node tests/browser/browser_test.mjs
+echo "browser stage: $((SECONDS - browser_started)) s"

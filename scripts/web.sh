@@ -2,8 +2,10 @@
 # Builds the browser build (WebAssembly + WebGL2) and serves it on localhost:
 #   bash scripts/web.sh [--build-only] [--port N]
 # Installs what is missing from Debian (emscripten, chromium), fetches the Debian source packages of the
-# libraries the game links, builds them with emcmake into build-web/deps (once), builds the game into
-# build-web/game (citymissions.html, .js, .wasm, .data) and serves that folder until stopped.
+# libraries the game links, builds them with emcmake into a cache kept across checkouts (once per
+# emscripten and package version; CM_WEB_DEPS names another folder), builds the game into build-web/game
+# (citymissions.html, .js, .wasm, .data; CM_WEB_BUILD names another) and serves that folder on localhost
+# until stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -23,7 +25,8 @@ bash scripts/install-deps.sh
 bash scripts/install-deps.sh --web
 
 jobs="${CM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-deps="$root/build-web/deps"
+emscripten_version="$(dpkg-query -W -f='${Version}' emscripten)"
+deps="${CM_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/citymissions/web-deps/emscripten-$emscripten_version}"
 prefix="$deps/prefix"
 stamps="$deps/stamps"
 mkdir -p "$deps/src" "$prefix/include" "$prefix/lib" "$stamps"
@@ -96,9 +99,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # --- The libraries, built once into the prefix. ---
+# A library is built again when its source package's version changes (the stamp holds its folder's name).
+built() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "$(basename "$(source_dir "$1")")" ]; }
+stamp() { basename "$(source_dir "$1")" >"$stamps/$1"; }
+
 cmake_library() {
   local package="$1"; shift
-  [ -f "$stamps/$package" ] && return 0
+  built "$package" && return 0
   echo "Building $package for the browser"
   local src
   src="$(source_dir "$package")"
@@ -110,7 +117,7 @@ cmake_library() {
   cmake --build "$deps/build/$package" -j "$jobs" >>"$deps/build-$package.log" 2>&1 &&
     cmake --install "$deps/build/$package" >>"$deps/build-$package.log" 2>&1 ||
     { tail -n 40 "$deps/build-$package.log"; exit 1; }
-  touch "$stamps/$package"
+  stamp "$package"
 }
 
 cmake_library libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
@@ -128,7 +135,7 @@ cmake_library re2 -DRE2_BUILD_TESTING=OFF
 
 # SQLite's source tree makes its one-file amalgamation with a native tool; that file is built for the
 # browser with the options Debian builds its library with that matter to us, threads off.
-if [ ! -f "$stamps/sqlite3" ]; then
+if ! built sqlite3; then
   echo "Building sqlite3 for the browser"
   src="$(source_dir sqlite3)"
   work="$deps/build/sqlite3"
@@ -139,11 +146,11 @@ if [ ! -f "$stamps/sqlite3" ]; then
     -DSQLITE_ENABLE_JSON1 -DSQLITE_SECURE_DELETE -DSQLITE_OMIT_LOOKASIDE=1 -DSQLITE_MAX_SCHEMA_RETRY=25
   emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
   cp "$work/sqlite3.h" "$work/sqlite3ext.h" "$prefix/include/"
-  touch "$stamps/sqlite3"
+  stamp sqlite3
 fi
 
 # Dear ImGui ships no build of its own: its core and the SDL and OpenGL backends the overlay uses.
-if [ ! -f "$stamps/imgui" ]; then
+if ! built imgui; then
   echo "Building imgui for the browser"
   src="$(source_dir imgui)"
   work="$deps/build/imgui"
@@ -158,12 +165,12 @@ if [ ! -f "$stamps/imgui" ]; then
   emar rcs "$prefix/lib/libimgui.a" "${objects[@]}"
   cp "$src"/*.h "$prefix/include/imgui/"
   cp "$src"/backends/imgui_impl_sdl.h "$src"/backends/imgui_impl_opengl3*.h "$prefix/include/imgui/backends/"
-  touch "$stamps/imgui"
+  stamp imgui
 fi
 
 # Header-only libraries come from the system's Debian packages as they are; stb's pictures, fonts and
 # writer are compiled once here, as its Debian library does for the native build.
-if [ ! -f "$stamps/headers" ]; then
+if [ ! -f "$stamps/headers" ] || [ "$(cat "$stamps/headers")" != "$(dpkg-query -W -f='${Version}' libstb-dev libglm-dev nlohmann-json3-dev libtweeny-dev)" ]; then
   for dir in nlohmann glm tweeny stb; do
     rm -rf "${prefix:?}/include/$dir"
     cp -r "/usr/include/$dir" "$prefix/include/$dir"
@@ -180,16 +187,17 @@ if [ ! -f "$stamps/headers" ]; then
 EOF
   emcc -O2 -I"$prefix/include/stb" -c "$deps/build/stb.c" -o "$deps/build/stb.o"
   emar rcs "$prefix/lib/libstb.a" "$deps/build/stb.o"
-  touch "$stamps/headers"
+  dpkg-query -W -f='${Version}' libstb-dev libglm-dev nlohmann-json3-dev libtweeny-dev >"$stamps/headers"
 fi
 
 # --- The game. ---
-emcmake cmake -S . -B build-web/game -G Ninja -DCMAKE_BUILD_TYPE=Release -DCM_WEB_PREFIX="$prefix" \
+game="${CM_WEB_BUILD:-build-web/game}"
+emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCM_WEB_PREFIX="$prefix" \
   -DCM_BUILD_TESTS=OFF -DCM_BUILD_BENCHMARKS=OFF ${CM_WERROR:+-DCM_WERROR=$CM_WERROR} >/dev/null
-cmake --build build-web/game -j "$jobs" --target citymissions
-ls -l build-web/game/citymissions.{html,js,wasm,data}
+cmake --build "$game" -j "$jobs" --target citymissions
+ls -l "$game"/citymissions.{html,js,wasm,data}
 
 if [ "$serve" -eq 1 ]; then
   echo "Serving the game at http://localhost:$port/citymissions.html (Ctrl-C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/game
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$game"
 fi
