@@ -170,7 +170,7 @@ fi
 
 # Header-only libraries come from the system's Debian packages as they are; stb's pictures, fonts and
 # writer are compiled once here, as its Debian library does for the native build.
-if [ ! -f "$stamps/headers" ] || [ "$(cat "$stamps/headers")" != "$(dpkg-query -W -f='${Version}' libstb-dev libglm-dev nlohmann-json3-dev libtweeny-dev)" ]; then
+if [ ! -f "$stamps/headers" ] || [ "$(cat "$stamps/headers")" != "$(dpkg-query -W -f='${Package}=${Version} ' libstb-dev libglm-dev nlohmann-json3-dev libtweeny-dev)" ]; then
   for dir in nlohmann glm tweeny stb; do
     rm -rf "${prefix:?}/include/$dir"
     cp -r "/usr/include/$dir" "$prefix/include/$dir"
@@ -187,7 +187,7 @@ if [ ! -f "$stamps/headers" ] || [ "$(cat "$stamps/headers")" != "$(dpkg-query -
 EOF
   emcc -O2 -I"$prefix/include/stb" -c "$deps/build/stb.c" -o "$deps/build/stb.o"
   emar rcs "$prefix/lib/libstb.a" "$deps/build/stb.o"
-  dpkg-query -W -f='${Version}' libstb-dev libglm-dev nlohmann-json3-dev libtweeny-dev >"$stamps/headers"
+  dpkg-query -W -f='${Package}=${Version} ' libstb-dev libglm-dev nlohmann-json3-dev libtweeny-dev >"$stamps/headers"
 fi
 
 # --- The game. ---
