@@ -1,5 +1,5 @@
 // Elementary functions from plain double arithmetic: reduce the argument exactly enough, then sum a
-// series far past double precision. No table, no fused operation, no long double: the same bits on
+// series far past double precision. No fused operation, no long double: the same bits on
 // every platform. The float functions compute in double and round once.
 #include "platform/core/portable_math.h"
 
@@ -38,6 +38,16 @@ constexpr double ln2 = 6.93147180559945286227e-01;
 constexpr double ln10 = 2.30258509299404590109e+00;
 constexpr double sqrt3 = 1.73205080756887719318e+00;
 constexpr double sixthPi = 5.23598775598298815658e-01;
+
+// 1/n, rounded once at compile time: the series multiply by these instead of dividing in their loops.
+constexpr auto reciprocals = [] {
+  struct Table {
+    double values[40];
+    constexpr double operator[](int n) const { return values[n]; }
+  } table{};
+  for (int n = 1; n < 40; ++n) table.values[n] = 1.0 / n;
+  return table;
+}();
 
 bool IsNan(double x) { return x != x; }
 bool IsInf(double x) { return x == infinity || x == -infinity; }
@@ -102,7 +112,7 @@ double AtanKernel(double t) {
   }
   const double z = t * t;
   double sum = 0.0;
-  for (int n = 39; n >= 3; n -= 2) sum = sum * z + ((n / 2) % 2 == 0 ? 1.0 : -1.0) / n;
+  for (int n = 39; n >= 3; n -= 2) sum = sum * z + ((n / 2) % 2 == 0 ? 1.0 : -1.0) * reciprocals[n];
   return offset + (t + t * z * sum);
 }
 
@@ -118,7 +128,7 @@ double LogPositive(double x) {
   const double s = (m - 1.0) / (m + 1.0);
   const double z = s * s;
   double sum = 0.0;
-  for (int n = 31; n >= 3; n -= 2) sum = sum * z + 1.0 / n;
+  for (int n = 31; n >= 3; n -= 2) sum = sum * z + reciprocals[n];
   const double logM = 2.0 * (s + s * z * sum);
   return (e * ln2Hi + logM) + e * ln2Lo;
 }
@@ -130,7 +140,7 @@ double ExpFinite(double x) {
   const double k = Nearest(x / ln2);
   const double r = (x - k * ln2Hi) - k * ln2Lo;
   double sum = 1.0;  // e^r = 1 + r(1 + r/2(1 + r/3(...))), cut after r^17/17!
-  for (int n = 17; n >= 1; --n) sum = sum * r / n + 1.0;
+  for (int n = 17; n >= 1; --n) sum = sum * r * reciprocals[n] + 1.0;
   // Two steps, so a result just above the smallest normal double is not lost to 2^k underflowing first.
   const int exponent = static_cast<int>(k);
   return CM_LDEXP(CM_LDEXP(sum, exponent / 2), exponent - exponent / 2);
@@ -242,7 +252,7 @@ double Exp2(double x) {
   const double k = Nearest(x);
   const double r = (x - k) * ln2;
   double sum = 1.0;
-  for (int n = 17; n >= 1; --n) sum = sum * r / n + 1.0;
+  for (int n = 17; n >= 1; --n) sum = sum * r * reciprocals[n] + 1.0;
   const int exponent = static_cast<int>(k);
   return CM_LDEXP(CM_LDEXP(sum, exponent / 2), exponent - exponent / 2);
 }
