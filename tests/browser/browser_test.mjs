@@ -1,6 +1,6 @@
 // Plays the browser build in headless Chromium and holds it to the native program: the whole game's
-// state and scene dumps byte for byte, the menu's picture, the player walked by touch, and a purchase
-// that outlives a reload. Usage: node tests/browser/browser_test.mjs (scripts/test.sh runs it);
+// state and scene dumps byte for byte, the menu's picture, the player walked by touch, an ad's picture
+// fetched from another origin, and a purchase that outlives a reload. Usage: node tests/browser/browser_test.mjs (scripts/test.sh runs it);
 // CM_WEB_BUILD, CM_NATIVE and CHROMIUM name the browser build's folder, the native program and the
 // browser when they are not where the repository's builds put them.
 import { spawnSync } from 'node:child_process';
@@ -203,6 +203,37 @@ const tests = [
       if (distance < 2) throw new Error(`the player moved ${distance.toFixed(2)} units under the finger`);
     } finally {
       await browser.close();
+    }
+  }],
+
+  ["a native ad's picture comes from another origin through the browser's fetch", async () => {
+    // Ad pictures are served from the publisher's hosts, not the game's: another port is another origin.
+    const picture = fs.readFileSync(path.join(root, 'docs/screenshots/menu.png'));
+    let requests = 0;
+    const pictures = http.createServer((request, response) => {
+      ++requests;
+      response.writeHead(200, { 'Content-Type': 'image/png', 'Access-Control-Allow-Origin': '*' });
+      response.end(picture);
+    });
+    await new Promise((resolve, reject) => pictures.on('error', reject).listen(8931, '127.0.0.1', resolve));
+    const browser = await launch({ width: 1280, height: 720, deviceScaleFactor: 1 });
+    try {
+      const page = await gamePage(browser);
+      // The answer lands between animation frames, however many game seconds those play: the page's
+      // log says when, and the scenario goes on long after.
+      await page.goto(`${base}?${query({ headless: true, profile: '/tmp/ad.db', scenario: '/scenarios/browser/ad_picture.jsonl',
+        'host-config': '/scenarios/browser/picture_host.json' })}`);
+      try {
+        await page.waitForLine('图片加载完成', 60000);
+      } catch (error) {
+        throw new Error(`${error.message} after ${requests} requests: ` +
+          page.lines.filter((l) => /图片|请求|-----|expectation/.test(l)).join(' | '));
+      }
+      const loaded = page.lines.find((l) => l.includes('图片加载完成'));
+      if (!loaded.includes('1280x720')) throw new Error(`the picture came as ${loaded}`);
+    } finally {
+      await browser.close();
+      pictures.close();
     }
   }],
 
