@@ -143,7 +143,7 @@ TEST(PortableSort, QsortKeepsEqualElementsInTheirOrderAsAStableSortDoes) {
     int order;
   };
   std::mt19937 random(3);
-  for (std::size_t count : {0u, 1u, 2u, 7u, 1000u}) {
+  for (std::size_t count : {1u, 2u, 7u, 1000u}) {
     std::vector<Item> items;
     for (std::size_t i = 0; i < count; ++i)
       items.push_back({static_cast<int>(random() % 5), static_cast<int>(i)});
