@@ -193,7 +193,7 @@ fi
 # --- The game. ---
 game="${CM_WEB_BUILD:-build-web/game}"
 emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCM_WEB_PREFIX="$prefix" \
-  -DCM_BUILD_TESTS=OFF -DCM_BUILD_BENCHMARKS=OFF ${CM_WERROR:+-DCM_WERROR=$CM_WERROR} >/dev/null
+  -DCM_BUILD_TESTS=OFF -DCM_BUILD_BENCHMARKS=OFF -DCM_WERROR="${CM_WERROR:-OFF}" >/dev/null
 cmake --build "$game" -j "$jobs" --target citymissions
 ls -l "$game"/citymissions.{html,js,wasm,data}
 
