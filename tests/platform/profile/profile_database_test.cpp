@@ -333,6 +333,29 @@ TEST_F(ProfileDatabaseTest, EveryTypeRoundTripsThroughTheFile) {
   EXPECT_EQ(reopened->readString(std::string("nul\0key", 7)), std::string("a\0b", 3));
 }
 
+// The browser copies the file to lasting storage when it hears of a write; one it does not hear of is
+// lost on a reload, and one it hears of that never reached the file would copy a stale file.
+TEST_F(ProfileDatabaseTest, TheCommitObserverHearsEveryWriteThatReachedTheFileAndNoOther) {
+  auto profile = ProfileDatabase::Open(path_);
+  int heard = 0;
+  profile->onCommitted([&] { ++heard; });
+  profile->writeInt("Cash", 100);
+  profile->writeFloat("Energy", 0.5f);
+  profile->writeString("Name", "x");
+  EXPECT_EQ(heard, 3);
+  profile->writeInt("Cash", 100);  // the same value: nothing goes to the file
+  profile->writeFloat("Energy", std::numeric_limits<float>::quiet_NaN());
+  profile->writeString(std::string(ProfileDatabase::maxKeyBytes + 1, 'k'), "v");
+  EXPECT_EQ(heard, 3);
+  profile->clear();
+  EXPECT_EQ(heard, 4);
+
+  auto memory = ProfileDatabase::InMemory();
+  memory->onCommitted([&] { ++heard; });
+  memory->writeInt("Cash", 5);
+  EXPECT_EQ(heard, 4);
+}
+
 TEST_F(ProfileDatabaseTest, AbsentKeysAndOtherTypesReadAsTheFallback) {
   auto profile = ProfileDatabase::Open(path_);
   profile->writeInt("n", 5);
