@@ -1,11 +1,10 @@
-// What the headless front end reads off the live scene: tap points, hit objects, labels, the scene dump.
+// What the headless front end reads off the live scene: tap points, hit objects, labels.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 namespace cm {
 
@@ -18,7 +17,5 @@ std::optional<glm::vec2> UiCenterOf(SceneObject& object);
 std::string DescribeUiHit(Engine& engine, glm::vec2 point);
 // The text of a label on the object; none without one.
 std::optional<std::string> UiTextOf(SceneObject& object);
-// Every object of the loaded scenes with its transform (world and local), components and UI state.
-nlohmann::json DumpScene(Engine& engine);
 
 }  // namespace cm

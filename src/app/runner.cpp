@@ -16,7 +16,9 @@
 #include "app/input_files.h"
 #include "app/inspect.h"
 #include "app/offscreen_front_end.h"
+#include "app/run_outputs.h"
 #include "app/scenario.h"
+#include "app/scene_dump.h"
 #include "game/components.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
@@ -30,6 +32,7 @@
 #include "platform/navigation/navigation_system.h"
 #include "platform/profile/active_profile.h"
 #include "platform/profile/profile_database.h"
+#include "platform/render/font_coverage.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_system.h"
@@ -641,32 +644,6 @@ class ProfileCheckpoints final : public EngineSystem {
   void sceneChanged(Engine&) override { ActiveProfile::Database().checkpoint(); }
 };
 
-Json StateOf(Engine& engine) {
-  Json state = Json::object();
-  state["scene"] = SceneSystem::Of(engine).activeName();
-  state["buildIndex"] = SceneSystem::Of(engine).activeIndex();
-  state["timeScale"] = engine.time().timeScale;
-  Json flags = Json::object();
-  for (const auto& [name, flag] : ProcessFlags::All()) flags[name] = *flag;
-  state["flags"] = flags;
-  Json profile = Json::object();
-  for (const auto& entry : ActiveProfile::Database().entries())
-    std::visit([&](const auto& v) { profile[entry.key] = v; }, entry.value);
-  state["profile"] = profile;
-  Json calls = Json::array();
-  for (const auto& c : engine.host().calls())
-    calls.push_back(Json::array({c.method, c.argument ? Json(*c.argument) : Json(nullptr)}));
-  state["hostCalls"] = calls;
-  return state;
-}
-
-bool WriteJsonFile(const std::string& path, const Json& value) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-  return static_cast<bool>(out);
-}
-
 // A log asked for and not written would go unnoticed until it is needed.
 bool CanAppendTo(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "a");
@@ -747,7 +724,15 @@ int Run(const RunOptions& options, const std::string& programPath, FrontEnd& fro
       std::cerr << options.stateOutPath << ": cannot write the state\n";
       if (status == ExitOk) status = ExitBadInput;
     }
-    if (!options.dumpScenePath.empty() && !WriteJsonFile(options.dumpScenePath, DumpScene(engine))) {
+    // The font the renderer draws with, read for its glyphs alone: a headless run makes no GL context.
+    std::unique_ptr<FontCoverage> font;
+    if (!options.dumpScenePath.empty()) try {
+        font = std::make_unique<FontCoverage>(BundledFontFile(programPath));
+      } catch (const std::exception& e) {
+        Log::Write(std::string("scene dump: no glyph check: ") + e.what());
+      }
+    if (!options.dumpScenePath.empty() &&
+        !WriteJsonFile(options.dumpScenePath, DumpScene(engine, font.get()))) {
       std::cerr << options.dumpScenePath << ": cannot write the scene dump\n";
       if (status == ExitOk) status = ExitBadInput;
     }

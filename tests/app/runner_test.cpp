@@ -418,7 +418,7 @@ TEST_F(RunnerTest, DumpSceneListsObjectsWithUiState) {
   for (const auto& o : dump) {
     ASSERT_TRUE(o.contains("path") && o.contains("components") && o.contains("position") &&
                 o.contains("active"));
-    for (const auto& c : o["components"]) sawReceiver = sawReceiver || c == "ClientIdeMessage";
+    for (const auto& c : o["components"]) sawReceiver = sawReceiver || c["type"] == "ClientIdeMessage";
     sawText = sawText || o.contains("text");
     sawGroup = sawGroup || (o.contains("alpha") && o.contains("interactable") && o.contains("blocksInput"));
   }
