@@ -169,6 +169,8 @@ const std::vector<Option>& Options() {
        "write scene, time scale, flags, profile and host calls at exit"},
       {"--dump-scene", "FILE", Text<&RunOptions::dumpScenePath>,
        "write every object and its UI state at exit"},
+      {"--print-scene", "NAME", Text<&RunOptions::printScene>,
+       "print the scene NAME as the loader resolves it (JSON: every object, component and field) and exit"},
       {"--date", "YYYY-MM-DD", Date, "the day the game takes as today, at noon (default: the machine's)"},
       {"--scenes", "DIR", Text<&RunOptions::scenesDirectory>,
        "the scene files (default: found from the program's location)"},

@@ -294,6 +294,43 @@ TEST_F(RunnerTest, KilledProcessKeepsEveryWrite) {
   EXPECT_EQ(r.output.find("not a valid profile"), std::string::npos) << r.output;
 }
 
+// Every shipped scene prints, and prints the same twice; an unknown name or a bad file is refused.
+TEST_F(RunnerTest, PrintSceneWritesEachShippedSceneResolvedAndTheSameEveryTime) {
+  std::ifstream in(fs::path(CM_SOURCE_DIR) / "scenes/build.json");
+  const auto build = nlohmann::json::parse(in);
+  ASSERT_FALSE(build["scenes"].empty());
+  for (const auto& scene : build["scenes"]) {
+    const std::string name = scene["name"];
+    SCOPED_TRACE(name);
+    auto first = run("--print-scene " + name);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto resolved = nlohmann::json::parse(first.output);
+    EXPECT_FALSE(resolved["objects"].empty());
+    EXPECT_TRUE(resolved["templates"].is_object());
+    EXPECT_EQ(run("--print-scene " + name).output, first.output);
+  }
+  const auto level3 = nlohmann::json::parse(run("--print-scene Level3").output);
+  bool sawChain = false;
+  for (const auto& o : level3["objects"])
+    if (o["name"] == "CheckPoints")
+      sawChain = o["components"][0]["fields"]["checkPoints"][0] == "CheckPoints/CheckPoint1";
+  EXPECT_TRUE(sawChain) << "references are written as the paths they resolve to";
+
+  auto unknown = run("--print-scene Level99");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.output.find("no scene named \"Level99\""), std::string::npos) << unknown.output;
+  const fs::path scenes = dir_ / "scenes";
+  fs::create_directories(scenes);
+  file("scenes/build.json", R"({"scenes":[{"name":"Only","file":"only.json"}]})");
+  file("scenes/only.json",
+       R"({"objects":[{"name":"Menu","components":[{"type":"MenuManger","Menuss":[]}]}]})");
+  auto bad = run("--print-scene Only --scenes " + scenes.string());
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("only.json: object \"Menu\": MenuManger.Menuss: unknown field"),
+            std::string::npos)
+      << bad.output;
+}
+
 TEST_F(RunnerTest, ExitStatusesNameTheProblem) {
   struct Case {
     std::string arguments;
