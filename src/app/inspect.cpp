@@ -12,10 +12,18 @@ std::optional<glm::vec2> UiCenterOf(SceneObject& object) {
   return rect->screenPoint();
 }
 
-std::string DescribeUiHit(Engine& engine, glm::vec2 point) {
-  if (Button* button = ButtonAt(engine, point)) return button->object().path();
-  if (Graphic* graphic = RaycastUi(engine, point)) return graphic->object().path();
-  return {};
+std::optional<std::string> WhatCovers(Engine& engine, glm::vec2 point, const SceneObject* target) {
+  Graphic* hit = RaycastUi(engine, point);
+  if (!hit) {
+    if (!target) return std::nullopt;
+    return std::string("nothing");
+  }
+  const SceneObject& landed = hit->object();
+  if (target && (&landed == target || landed.isChildOf(*target))) return std::nullopt;
+  std::string what = landed.path();
+  if (Button* button = ButtonAt(engine, point); button && &button->object() != &landed)
+    what += " (a part of " + button->object().path() + ")";
+  return what;
 }
 
 std::optional<std::string> UiTextOf(SceneObject& object) {

@@ -344,16 +344,33 @@ class HeadlessRun {
         auto point = ScreenPointOf(*target);
         if (!point)
           return StepFailure{ExitExpectationFailed, where(step) + "click: " + path + " has no rectangle"};
-        const std::string hit = DescribeUiHit(engine_, *point);
-        if (hit != target->path())
-          Log::Write("Tap on " + path + " lands on " + (hit.empty() ? "nothing" : hit));
+        // A player's finger lands on whatever is on top there, so a covered target fails the run.
+        if (auto covered = WhatCovers(engine_, *point, target))
+          return StepFailure{ExitExpectationFailed,
+                             where(step) + fmt::format("click: {} at ({:.0f}, {:.0f}) lands on {}", path,
+                                                       point->x, point->y, *covered)};
         engine_.input().setPointer(*point);
         engine_.input().pointerPress();
         releasePointer_ = true;
         return std::nullopt;
       }
       case StepKind::Touch: {
-        touch_ = Touch{1, glm::vec2(d["x"].get<float>(), d["y"].get<float>()), TouchPhase::Began};
+        // On "path" (its centre unless x and y are given), or without one on the world, clear of the UI.
+        SceneObject* target = nullptr;
+        const std::string path = d.value("path", std::string());
+        if (!path.empty() && !(target = engine_.findByPath(path, false)))
+          return StepFailure{ExitExpectationFailed, where(step) + "touch: no active object at " + path};
+        std::optional<glm::vec2> at;
+        if (d.contains("x")) {
+          at = glm::vec2(d["x"].get<float>(), d["y"].get<float>());
+        } else if (!(at = ScreenPointOf(*target))) {
+          return StepFailure{ExitExpectationFailed, where(step) + "touch: " + path + " has no rectangle"};
+        }
+        if (auto covered = WhatCovers(engine_, *at, target))
+          return StepFailure{ExitExpectationFailed,
+                             where(step) + fmt::format("touch: {} at ({:.0f}, {:.0f}) lands on {}",
+                                                       target ? path : "the world", at->x, at->y, *covered)};
+        touch_ = Touch{1, *at, TouchPhase::Began};
         touchFrames_ = d.value("frames", 1);
         return std::nullopt;
       }

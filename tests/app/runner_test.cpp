@@ -331,6 +331,43 @@ TEST_F(RunnerTest, PrintSceneWritesEachShippedSceneResolvedAndTheSameEveryTime) 
       << bad.output;
 }
 
+// A player's finger lands on whatever is on top: a step whose point does not land on its target fails.
+TEST_F(RunnerTest, ATapThatLandsOnAnythingButItsTargetFailsTheRunNamingWhatIsThere) {
+  struct Case {
+    const char* steps;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      // The settings panel opens over the main menu, which stays open underneath.
+      {R"({"at": 9, "do": "click", "path": "Canvas/MainMenu/SettingsButton"}
+{"at": 10, "do": "click", "path": "Canvas/MainMenu/PlayButton"}
+{"at": 11, "do": "expect", "log": "never reached"})",
+       1, "covered.jsonl:2: click: Canvas/MainMenu/PlayButton at (640, 420) lands on Canvas/Settings"},
+      {R"({"at": 9, "do": "touch", "path": "Canvas/MainMenu/SettingsButton"}
+{"at": 10, "do": "touch", "x": 640, "y": 420})",
+       1, "covered.jsonl:2: touch: the world at (640, 420) lands on Canvas/Settings"},
+      {R"({"at": 9, "do": "touch", "x": 640, "y": 420}
+{"at": 10, "do": "expect", "log": "never reached"})",
+       1,
+       "covered.jsonl:1: touch: the world at (640, 420) lands on Canvas/MainMenu/PlayButton/Label (a part of "
+       "Canvas/MainMenu/PlayButton)"},
+      // Landing on a part of the target (the button's label) is landing on the target.
+      {R"({"at": 9, "do": "expect", "object": "Canvas/MissionSelection", "visible": false}
+{"at": 9, "do": "touch", "path": "Canvas/MainMenu/PlayButton", "frames": 2}
+{"at": 10, "do": "expect", "object": "Canvas/MissionSelection", "visible": true})",
+       0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    auto r = run("--scenario " + file("covered.jsonl", c.steps));
+    EXPECT_EQ(r.status, c.status) << r.output;
+    if (c.says) {
+      EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+  }
+}
+
 TEST_F(RunnerTest, ExitStatusesNameTheProblem) {
   struct Case {
     std::string arguments;
