@@ -27,6 +27,7 @@ struct RunOptions {
   std::string hostConfigPath;
   std::string logPath;
   std::string stateOutPath;
+  std::optional<double> stateEvery;  // seconds of the run between writes of stateOutPath while it runs
   std::string dumpScenePath;
   std::string printScene;       // a scene name: print it resolved and exit instead of running
   std::string date;             // yyyy-MM-dd the game takes as today; empty: the machine's date

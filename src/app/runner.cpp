@@ -99,11 +99,23 @@ class HeadlessRun {
       time_ += dt;
       ++frame_;
       frontEnd_.afterFrame(engine_, time_);
+      writeStateWhenDue();
     }
     return ExitOk;
   }
 
  private:
+  // The state file follows the run, so a program watching a playtest at the window can read where it is.
+  void writeStateWhenDue() {
+    if (!options_.stateEvery || time_ + 1e-9 < nextStateAt_) return;
+    const double every = *options_.stateEvery;
+    nextStateAt_ = (std::floor((time_ + 1e-9) / every) + 1.0) * every;
+    if (!WriteJsonFile(options_.stateOutPath, StateOf(engine_)) && !stateWriteFailed_) {
+      stateWriteFailed_ = true;
+      Log::Write(options_.stateOutPath + ": cannot write the state");
+    }
+  }
+
   int fail(const StepFailure& failure) {
     std::cerr << failure.message << "\n";
     Log::Write(failure.message);
@@ -653,6 +665,8 @@ class HeadlessRun {
   std::vector<std::pair<std::string, double>> axisEnds_;
   std::optional<Steering> steering_;
   double lastStepTime_ = 0.0;
+  double nextStateAt_ = 0.0;
+  bool stateWriteFailed_ = false;
 };
 
 // Folds the profile's write-ahead log into the file between scenes, never inside a frame's writes.

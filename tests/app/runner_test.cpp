@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +293,40 @@ TEST_F(RunnerTest, KilledProcessKeepsEveryWrite) {
   auto r = run("--scenario " + check);
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("not a valid profile"), std::string::npos) << r.output;
+}
+
+// A playtest at the window reads where the game is while it runs: the state file is there, whole, and
+// moves on with the run.
+TEST_F(RunnerTest, StateEveryWritesTheStateWholeWhileTheRunGoesOn) {
+  const std::string state = path("state.json");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(CM_CITYMISSIONS_EXE, CM_CITYMISSIONS_EXE, "--headless", "--quiet", "--profile",
+            path("profile.db").c_str(), "--seconds", "100000", "--state-out", state.c_str(), "--state-every",
+            "0.5", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::vector<long> frames;
+  std::string scene;
+  for (int i = 0; i < 600 && (frames.size() < 3 || scene != "Menu"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(state);
+    if (!in) continue;
+    const auto read = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(read.is_discarded()) << "a half-written state file";
+    const long frame = read["frame"].get<long>();
+    if (frames.empty() || frame != frames.back()) frames.push_back(frame);
+    scene = read["scene"].get<std::string>();
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+  // After the first frame, every half second of the run: every 30th frame at 60 frames a second.
+  for (long frame : frames) EXPECT_TRUE(frame == 1 || frame % 30 == 0) << frame;
+  EXPECT_EQ(scene, "Menu") << "the run went on from the consent scene to the menu meanwhile";
 }
 
 // Every shipped scene prints, and prints the same twice; an unknown name or a bad file is refused.
