@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -767,19 +768,34 @@ TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
   EXPECT_EQ(flags["GameManager.GameOver"], false);
 }
 
-TEST_F(RunnerTest, SameSeedAndScenarioGiveTheSameState) {
-  auto scenario = file("s.jsonl", R"({"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"})"
-                                  "\n"
-                                  R"({"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission3"})"
-                                  "\n"
-                                  R"({"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"})"
-                                  "\n"
-                                  R"({"at": 12, "do": "quit"})"
-                                  "\n");
-  ASSERT_EQ(run("--seed 7 --scenario " + scenario + " --dump-scene " + path("a.json")).status, 0);
-  fs::remove(path("profile.db"));
-  ASSERT_EQ(run("--seed 7 --scenario " + scenario + " --dump-scene " + path("b.json")).status, 0);
-  EXPECT_EQ(readJson("a.json"), readJson("b.json"));
+// A mission with traffic, pedestrians, a kill, random cash and gunfire, played twice from a fresh profile:
+// the state and the scene dump agree byte for byte, and another seed shows the comparison can tell.
+TEST_F(RunnerTest, SameSeedAndScenarioGiveTheSameStateAndSceneDumpByteForByte) {
+  const auto scenario =
+      (fs::path(CM_SOURCE_DIR) / "scenarios/level4_street_shooting.jsonl").lexically_normal().string();
+  const auto play = [&](const std::string& name, const std::string& seed) {
+    fs::remove(path("profile.db"));
+    const auto r = run("--seed " + seed + " --date 2027-01-03 --scenario " + scenario + " --state-out " +
+                       path(name + ".state.json") + " --dump-scene " + path(name + ".scene.json"));
+    std::ifstream state(path(name + ".state.json"), std::ios::binary), scene(path(name + ".scene.json"));
+    std::stringstream a, b;
+    a << state.rdbuf();
+    b << scene.rdbuf();
+    return std::tuple{r, a.str(), b.str()};
+  };
+  const auto [first, firstState, firstScene] = play("first", "1");
+  ASSERT_EQ(first.status, 0) << first.output;
+  const auto [second, secondState, secondScene] = play("second", "1");
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_TRUE(firstState == secondState) << "the two runs' states differ";
+  EXPECT_TRUE(firstScene == secondScene) << "the two runs' scene dumps differ";
+  // The new fields are part of what is compared.
+  EXPECT_FALSE(nlohmann::json::parse(firstState)["audio"].empty());
+  EXPECT_NE(firstScene.find("\"animator\""), std::string::npos);
+  EXPECT_NE(firstScene.find("\"screen\""), std::string::npos);
+
+  const auto [other, otherState, otherScene] = play("other", "2");
+  EXPECT_FALSE(otherState == firstState && otherScene == firstScene) << "another seed changed nothing";
 }
 
 }  // namespace
