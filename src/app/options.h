@@ -27,12 +27,14 @@ struct RunOptions {
   std::string hostConfigPath;
   std::string logPath;
   std::string stateOutPath;
+  std::optional<double> stateEvery;  // seconds of the run between writes of stateOutPath while it runs
   std::string dumpScenePath;
+  std::string printScene;       // a scene name: print it resolved and exit instead of running
   std::string date;             // yyyy-MM-dd the game takes as today; empty: the machine's date
   std::string scenesDirectory;  // empty: found from the program's location
   std::vector<ScreenshotRequest> screenshots;  // drawn offscreen; none: the run makes no GL context
-  bool quiet = false;           // no log on stderr
-  bool help = false;            // print the option list instead of running
+  bool quiet = false;                          // no log on stderr
+  bool help = false;                           // print the option list instead of running
 };
 
 // Returns the options, or sets error (the message for a bad command line).

@@ -16,7 +16,9 @@
 #include "app/input_files.h"
 #include "app/inspect.h"
 #include "app/offscreen_front_end.h"
+#include "app/run_outputs.h"
 #include "app/scenario.h"
+#include "app/scene_dump.h"
 #include "game/components.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
@@ -30,6 +32,7 @@
 #include "platform/navigation/navigation_system.h"
 #include "platform/profile/active_profile.h"
 #include "platform/profile/profile_database.h"
+#include "platform/render/font_coverage.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_system.h"
@@ -96,10 +99,22 @@ class HeadlessRun {
     time_ += dt;
     ++frame_;
     frontEnd_.afterFrame(engine_, time_);
+    writeStateWhenDue();
     return std::nullopt;
   }
 
  private:
+  // The state file follows the run, so a program watching a playtest at the window can read where it is.
+  void writeStateWhenDue() {
+    if (!options_.stateEvery || time_ + 1e-9 < nextStateAt_) return;
+    const double every = *options_.stateEvery;
+    nextStateAt_ = (std::floor((time_ + 1e-9) / every) + 1.0) * every;
+    if (!WriteJsonFile(options_.stateOutPath, StateOf(engine_)) && !stateWriteFailed_) {
+      stateWriteFailed_ = true;
+      Log::Write(options_.stateOutPath + ": cannot write the state");
+    }
+  }
+
   int fail(const StepFailure& failure) {
     std::cerr << failure.message << "\n";
     Log::Write(failure.message);
@@ -340,16 +355,33 @@ class HeadlessRun {
         auto point = ScreenPointOf(*target);
         if (!point)
           return StepFailure{ExitExpectationFailed, where(step) + "click: " + path + " has no rectangle"};
-        const std::string hit = DescribeUiHit(engine_, *point);
-        if (hit != target->path())
-          Log::Write("Tap on " + path + " lands on " + (hit.empty() ? "nothing" : hit));
+        // A player's finger lands on whatever is on top there, so a covered target fails the run.
+        if (auto covered = WhatCovers(engine_, *point, target))
+          return StepFailure{ExitExpectationFailed,
+                             where(step) + fmt::format("click: {} at ({:.0f}, {:.0f}) lands on {}", path,
+                                                       point->x, point->y, *covered)};
         engine_.input().setPointer(*point);
         engine_.input().pointerPress();
         releasePointer_ = true;
         return std::nullopt;
       }
       case StepKind::Touch: {
-        touch_ = Touch{1, glm::vec2(d["x"].get<float>(), d["y"].get<float>()), TouchPhase::Began};
+        // On "path" (its centre unless x and y are given), or without one on the world, clear of the UI.
+        SceneObject* target = nullptr;
+        const std::string path = d.value("path", std::string());
+        if (!path.empty() && !(target = engine_.findByPath(path, false)))
+          return StepFailure{ExitExpectationFailed, where(step) + "touch: no active object at " + path};
+        std::optional<glm::vec2> at;
+        if (d.contains("x")) {
+          at = glm::vec2(d["x"].get<float>(), d["y"].get<float>());
+        } else if (!(at = ScreenPointOf(*target))) {
+          return StepFailure{ExitExpectationFailed, where(step) + "touch: " + path + " has no rectangle"};
+        }
+        if (auto covered = WhatCovers(engine_, *at, target))
+          return StepFailure{ExitExpectationFailed,
+                             where(step) + fmt::format("touch: {} at ({:.0f}, {:.0f}) lands on {}",
+                                                       target ? path : "the world", at->x, at->y, *covered)};
+        touch_ = Touch{1, *at, TouchPhase::Began};
         touchFrames_ = d.value("frames", 1);
         return std::nullopt;
       }
@@ -632,6 +664,8 @@ class HeadlessRun {
   std::vector<std::pair<std::string, double>> axisEnds_;
   std::optional<Steering> steering_;
   double lastStepTime_ = 0.0;
+  double nextStateAt_ = 0.0;
+  bool stateWriteFailed_ = false;
 };
 
 // Folds the profile's write-ahead log into the file between scenes, never inside a frame's writes.
@@ -639,32 +673,6 @@ class ProfileCheckpoints final : public EngineSystem {
  public:
   void sceneChanged(Engine&) override { ActiveProfile::Database().checkpoint(); }
 };
-
-Json StateOf(Engine& engine) {
-  Json state = Json::object();
-  state["scene"] = SceneSystem::Of(engine).activeName();
-  state["buildIndex"] = SceneSystem::Of(engine).activeIndex();
-  state["timeScale"] = engine.time().timeScale;
-  Json flags = Json::object();
-  for (const auto& [name, flag] : ProcessFlags::All()) flags[name] = *flag;
-  state["flags"] = flags;
-  Json profile = Json::object();
-  for (const auto& entry : ActiveProfile::Database().entries())
-    std::visit([&](const auto& v) { profile[entry.key] = v; }, entry.value);
-  state["profile"] = profile;
-  Json calls = Json::array();
-  for (const auto& c : engine.host().calls())
-    calls.push_back(Json::array({c.method, c.argument ? Json(*c.argument) : Json(nullptr)}));
-  state["hostCalls"] = calls;
-  return state;
-}
-
-bool WriteJsonFile(const std::string& path, const Json& value) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-  return static_cast<bool>(out);
-}
 
 // A log asked for and not written would go unnoticed until it is needed.
 bool CanAppendTo(const std::string& path) {
@@ -681,11 +689,13 @@ bool CanAppendTo(const std::string& path) {
 
 // Everything a run holds between its frames, so a caller can drive it one pass at a time.
 struct GameSession::State {
-  explicit State(const RunOptions& runOptions) : options(runOptions) {}
+  State(const RunOptions& runOptions, std::string program)
+      : options(runOptions), programPath(std::move(program)) {}
   ~State() {
     for (int id : sinks) Log::RemoveSink(id);
   }
   RunOptions options;
+  std::string programPath;
   LogCapture capture;
   std::vector<int> sinks;
   std::unique_ptr<Engine> engine;
@@ -702,7 +712,7 @@ std::unique_ptr<GameSession> GameSession::Start(const RunOptions& options, const
     session->status_ = ExitBadInput;
     return session;
   }
-  session->state_ = std::make_unique<State>(options);
+  session->state_ = std::make_unique<State>(options, programPath);
   State& state = *session->state_;
   if (!options.quiet) state.sinks.push_back(Log::AddSink(Log::StderrSink()));
   if (!options.logPath.empty()) state.sinks.push_back(Log::AddSink(Log::FileSink(options.logPath)));
@@ -792,7 +802,15 @@ int GameSession::finish() {
       std::cerr << options.stateOutPath << ": cannot write the state\n";
       if (status == ExitOk) status = ExitBadInput;
     }
-    if (!options.dumpScenePath.empty() && !WriteJsonFile(options.dumpScenePath, DumpScene(engine))) {
+    // The font the renderer draws with, read for its glyphs alone: a headless run makes no GL context.
+    std::unique_ptr<FontCoverage> font;
+    if (!options.dumpScenePath.empty()) try {
+        font = std::make_unique<FontCoverage>(BundledFontFile(state_->programPath));
+      } catch (const std::exception& e) {
+        Log::Write(std::string("scene dump: no glyph check: ") + e.what());
+      }
+    if (!options.dumpScenePath.empty() &&
+        !WriteJsonFile(options.dumpScenePath, DumpScene(engine, font.get()))) {
       std::cerr << options.dumpScenePath << ": cannot write the scene dump\n";
       if (status == ExitOk) status = ExitBadInput;
     }

@@ -8,6 +8,8 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "platform/render/font_coverage.h"
+
 namespace cm {
 namespace {
 
@@ -15,11 +17,7 @@ constexpr int atlasWidth = 1024;
 constexpr int atlasHeight = 1024;
 constexpr int whiteRows = 4;        // below the glyphs: the patch plain rectangles sample
 constexpr float bakedSize = 40.0f;  // pixels per em the glyphs are rasterised at; drawing scales them
-struct Range {
-  char32_t first;
-  int count;
-};
-constexpr Range ranges[] = {{32, 95}, {160, 224}};  // printable ASCII; Latin-1 and Latin Extended-A
+constexpr auto& ranges = bakedGlyphRanges;
 
 }  // namespace
 
