@@ -127,7 +127,7 @@ bool WindowFrontEnd::open(Engine& engine) {
                          reinterpret_cast<const char*>(glGetString(GL_VERSION))));
   try {
     RendererSettings drawing;
-    drawing.fontFile = BundledFontFile(settings_.programPath);
+    drawing.fontFiles = BundledFontFiles(settings_.programPath);
     renderer_ = std::make_unique<Renderer>(drawing);
   } catch (const std::exception& e) {
     // The game still plays and answers; the window only shows its clear colour.
