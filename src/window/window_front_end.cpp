@@ -16,6 +16,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_system.h"
+#include "platform/ui/free_pointer.h"
 #include "window/developer_overlay.h"
 #include "window/sound_output.h"
 
@@ -232,8 +233,8 @@ void WindowFrontEnd::fulfilCaptures(Engine& engine) {
 }
 
 void WindowFrontEnd::applyPointerMode(Engine& engine) {
-  const PointerMode mode =
-      ChoosePointerMode(engine.input(), engine.time().timeScale, controls_.freeKeyHeld());
+  const PointerMode mode = ChoosePointerMode(engine.input(), engine.time().timeScale, controls_.freeKeyHeld(),
+                                             PointerWantedFree(engine));
   controls_.setMode(mode);
   if (mode.relative != appliedMode_.relative) SDL_SetRelativeMouseMode(mode.relative ? SDL_TRUE : SDL_FALSE);
   if (mode.shown != appliedMode_.shown) SDL_ShowCursor(mode.shown ? SDL_ENABLE : SDL_DISABLE);

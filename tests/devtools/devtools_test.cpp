@@ -107,6 +107,13 @@ TEST_F(DevToolsTest, PointerIsHiddenAtStartAndLockedEveryFrame) {
   world->input().cursorLocked = false;  // the window lost focus
   world.frames(1);
   EXPECT_TRUE(world->input().cursorLocked);
+
+  // The next scene (a menu) has no lock asking for it: the switch frees and shows the pointer.
+  world.setBuildList({{"Menu", world.writeFile("menu.json", R"({"objects": [{"name": "Title"}]})")}});
+  world.switchScene(0);
+  world.frames(1);
+  EXPECT_FALSE(world->input().cursorLocked);
+  EXPECT_TRUE(world->input().cursorVisible);
 }
 
 constexpr const char* panelScene = R"({
