@@ -32,11 +32,17 @@ class LevelSelection : public Component {
 
   void start() override;
 
+  // Selects mission k, unless it is locked: a locked mission is never what Play starts.
   void MissionSelected(int k);
   void InitializeStarsandTicks();
 
+  // The mission the screen opens on: the stored one when it is unlocked, else the last unlocked one
+  // (the weapon store writes 2 whatever the progress, and a profile may hold any value).
+  [[nodiscard]] static int OpeningMission(int stored, int cleared, int missions);
+
  private:
   void showMission(const ButtonsTextures& mission);
+  void select(int k);
 };
 
 }  // namespace cm
