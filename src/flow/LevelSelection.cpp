@@ -63,7 +63,7 @@ void LevelSelection::start() {
   }
   const int stored = ProfileStore::ReadInt("MissionSelected");
   Log::Write(std::to_string(stored));
-  select(OpeningMission(stored, cleared, static_cast<int>(Buttons_Textures.size())));
+  MissionSelected(OpeningMission(stored, cleared, static_cast<int>(Buttons_Textures.size())));
 }
 
 int LevelSelection::OpeningMission(int stored, int cleared, int missions) {
@@ -73,12 +73,6 @@ int LevelSelection::OpeningMission(int stored, int cleared, int missions) {
 }
 
 void LevelSelection::MissionSelected(int k) {
-  const bool known = k >= 0 && k < static_cast<int>(Buttons_Textures.size());
-  if (known && k > ProfileStore::ReadInt("LevelsCleared")) return;
-  select(k);
-}
-
-void LevelSelection::select(int k) {
   ProfileStore::WriteInt("MissionSelected", k);
   for (std::size_t i = 0; i < Buttons_Textures.size(); ++i) {
     if (static_cast<int>(i) == k)

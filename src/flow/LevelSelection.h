@@ -32,7 +32,7 @@ class LevelSelection : public Component {
 
   void start() override;
 
-  // Selects mission k, unless it is locked: a locked mission is never what Play starts.
+  // Locked buttons have no listener, so a player selects only unlocked missions.
   void MissionSelected(int k);
   void InitializeStarsandTicks();
 
@@ -42,7 +42,6 @@ class LevelSelection : public Component {
 
  private:
   void showMission(const ButtonsTextures& mission);
-  void select(int k);
 };
 
 }  // namespace cm

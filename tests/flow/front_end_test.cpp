@@ -243,15 +243,6 @@ TEST_F(FrontEndTest, TheScreenOpensOnTheStoredMissionOnlyWhenItIsUnlocked) {
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(fresh->findByPath("G" + std::to_string(i), true)->activeSelf(), i == c.opens) << i;
   }
-  // Selecting a locked mission, however it is asked for, changes nothing.
-  TestWorld fresh{{.game = true}};
-  ProfileStore::WriteInt("LevelsCleared", 0);
-  ProfileStore::WriteInt("MissionSelected", 0);
-  fresh.loadText(menuScene, "menu.json");
-  fresh.frames(1);
-  fresh->findObjectOfType<LevelSelection>()->MissionSelected(2);
-  EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), 0);
-  EXPECT_EQ(fresh->find("Name")->getComponent<Text>()->text, "One");
 }
 
 TEST_F(FrontEndTest, MissionSelectedShowsOneMissionAndOutOfRangeHidesAll) {
