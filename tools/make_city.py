@@ -262,7 +262,7 @@ def city():
     {"id": "mapPlane", "name": "MapPlane", "position": [0, -0.9, 0]},
     {"id": "drivingHud", "name": "DrivingHUD", "layer": "UI",
      "components": [{"type": "Canvas", "sortOrder": 0}, {"type": "CanvasGroup"},
-                    {"type": "CanvasScaler", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+                    {"type": "CanvasScaler", "referenceResolution": [1280, 720], "screenMatchMode": "Expand"},
                     stretch(),
                     {"type": "GameUI",
                      "panels": {"tachometer": "tachometer", "miniMap": "miniMap", "bigMap": "bigMap",

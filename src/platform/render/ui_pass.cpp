@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -52,6 +53,13 @@ glm::mat3 Scale2(glm::vec2 s) {
 }
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+
+// Punctuation that closes what came before: a line never starts with it.
+bool ClosesText(char32_t c) {
+  constexpr std::u32string_view closing =
+      U",.:;!?)]}%\u3001\u3002\uff0c\uff1a\uff1b\uff01\uff1f\uff09\u300d\u300f";
+  return closing.find(c) != std::u32string_view::npos;
+}
 
 }  // namespace
 
@@ -252,7 +260,8 @@ void UiPass::layout(std::string_view text, float fontSize, float width, bool bre
     }
     afterSpace = false;
     const bool wide = BreaksAnywhere(c);
-    if (wide && here > lineBegin && breakResume != here) {
+    if (ClosesText(c) && breakEnd == here) breakEnd = none;  // no break between a word and its stop
+    if (wide && !ClosesText(c) && here > lineBegin && breakResume != here) {
       breakEnd = breakResume = here;
       widthAtBreak = lineWidth;
     }
@@ -288,6 +297,17 @@ bool UiPass::laidOutFits(float fontSize, glm::vec2 size) const {
 
 float UiPass::fitSize(std::string_view text, float fontSize, glm::vec2 size, bool& breakWords) {
   breakWords = false;
+  layout(text, fontSize, size.x, false);
+  if (laidOutFits(fontSize, size) && lines_.size() == 1) return fontSize;
+  // A label that nearly fits on one line reads better a little smaller than broken in two.
+  layout(text, fontSize, 0.0f, false);
+  if (lines_.size() == 1 && widest_ > 0.0f) {
+    const float oneLine = std::min(fontSize, fontSize * size.x / widest_);
+    if (oneLine >= fontSize * 0.8f) {
+      layout(text, oneLine, size.x + 0.5f, false);
+      if (lines_.size() == 1 && laidOutFits(oneLine, size)) return oneLine;
+    }
+  }
   layout(text, fontSize, size.x, false);
   if (laidOutFits(fontSize, size)) return fontSize;
   // The largest size that fits, to a hundredth of the range: a few layouts of one text.
