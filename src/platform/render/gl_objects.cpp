@@ -2,6 +2,7 @@
 #include "platform/render/gl_objects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -12,7 +13,8 @@ namespace {
 
 unsigned Compile(GLenum kind, const char* source) {
   const unsigned shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[2] = {ShaderPreamble(CurrentShaderDialect()), source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -26,6 +28,23 @@ unsigned Compile(GLenum kind, const char* source) {
 }
 
 }  // namespace
+
+ShaderDialect CurrentShaderDialect() {
+  // GLES and WebGL2 contexts name themselves "OpenGL ES N.M ..." by rule; desktop ones never do.
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return version && std::strncmp(version, "OpenGL ES", 9) == 0 ? ShaderDialect::Es300
+                                                               : ShaderDialect::Desktop330;
+}
+
+const char* ShaderPreamble(ShaderDialect dialect) {
+  // ES fragment shaders have no default float precision; highp is what the desktop computes in anyway.
+  return dialect == ShaderDialect::Es300 ? "#version 300 es\n"
+                                           "precision highp float;\n"
+                                           "precision highp int;\n"
+                                           "precision highp sampler2D;\n"
+                                           "precision highp sampler2DShadow;\n"
+                                         : "#version 330 core\n";
+}
 
 ShaderProgram::ShaderProgram(const char* vertexSource, const char* fragmentSource) {
   const unsigned vertex = Compile(GL_VERTEX_SHADER, vertexSource);

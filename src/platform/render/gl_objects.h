@@ -10,8 +10,16 @@
 
 namespace cm {
 
+// Which shading language the current context takes: the desktop's GLSL 3.30 core, or GLSL ES 3.00 on a
+// GLES 3.0 or WebGL2 context. Read from the context's version string.
+enum class ShaderDialect { Desktop330, Es300 };
+[[nodiscard]] ShaderDialect CurrentShaderDialect();
+// The version line (and, for ES, the default precisions) put in front of every shader source.
+[[nodiscard]] const char* ShaderPreamble(ShaderDialect dialect);
+
 // A linked vertex + fragment program; throws std::runtime_error with the driver's log when it fails,
-// which only a broken driver does, since the sources are ours.
+// which only a broken driver does, since the sources are ours. Sources are written once, in the subset
+// both dialects share, without a version line: the program puts the context's own in front.
 class ShaderProgram {
  public:
   ShaderProgram(const char* vertexSource, const char* fragmentSource);

@@ -47,7 +47,8 @@ std::vector<EGLDisplay> CandidateDisplays() {
 // A display, once initialised, stays so for the process and is never terminated: EGL hands out one per
 // platform to everyone in the process, and terminating it unloads the driver, which leaves allocations of
 // its own behind unfreed.
-std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why, Api api) {
+  const bool es = api == Api::Es30;
   std::string reasons;
   for (EGLDisplay display : CandidateDisplays()) {
     if (display == EGL_NO_DISPLAY) continue;
@@ -56,8 +57,8 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
       reasons += "an EGL display would not initialise; ";
       continue;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-      reasons += "EGL offers no desktop OpenGL; ";
+    if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+      reasons += es ? "EGL offers no OpenGL ES; " : "EGL offers no desktop OpenGL; ";
       continue;
     }
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
@@ -66,7 +67,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
     const EGLint wanted[] = {EGL_SURFACE_TYPE,
                              EGL_PBUFFER_BIT,
                              EGL_RENDERABLE_TYPE,
-                             EGL_OPENGL_BIT,
+                             es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
                              EGL_RED_SIZE,
                              8,
                              EGL_GREEN_SIZE,
@@ -80,16 +81,18 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
       reasons += "no EGL config can draw with OpenGL; ";
       continue;
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                 3,
-                                 EGL_CONTEXT_MINOR_VERSION,
-                                 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+    const EGLint desktop[] = {EGL_CONTEXT_MAJOR_VERSION,
+                              3,
+                              EGL_CONTEXT_MINOR_VERSION,
+                              3,
+                              EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                              EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                              EGL_NONE};
+    const EGLint gles[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, es ? gles : desktop);
     if (context == EGL_NO_CONTEXT) {
-      reasons += "the driver has no OpenGL 3.3 core context; ";
+      reasons +=
+          es ? "the driver has no OpenGL ES 3.0 context; " : "the driver has no OpenGL 3.3 core context; ";
       continue;
     }
     EGLSurface surface = EGL_NO_SURFACE;
@@ -107,6 +110,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
     made->display_ = display;
     made->context_ = context;
     made->surface_ = surface;
+    made->api_ = api;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     made->description_ = std::string(version ? version : "?") + ", " + (renderer ? renderer : "?");
@@ -117,12 +121,15 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* why) {
 }
 
 OffscreenContext::~OffscreenContext() {
+  eglBindAPI(api_ == Api::Es30 ? EGL_OPENGL_ES_API : EGL_OPENGL_API);
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (surface_) eglDestroySurface(display_, surface_);
   eglDestroyContext(display_, context_);
 }
 
 bool OffscreenContext::makeCurrent() {
+  // The bound API is the thread's: another context may have changed it since.
+  if (!eglBindAPI(api_ == Api::Es30 ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) return false;
   return eglMakeCurrent(display_, surface_ ? surface_ : EGL_NO_SURFACE, surface_ ? surface_ : EGL_NO_SURFACE,
                         context_) == EGL_TRUE;
 }

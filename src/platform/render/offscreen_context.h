@@ -1,4 +1,5 @@
-// A GL 3.3 core context with no window and no display: EGL on Mesa, surfaceless where it can be.
+// A GL context with no window and no display: EGL on Mesa, surfaceless where it can be. Desktop GL 3.3
+// core by default; a GLES 3.0 one shows what a phone's browser (WebGL2) will make of the renderer.
 #pragma once
 
 #include <memory>
@@ -9,8 +10,10 @@ namespace cm {
 // Draws only into framebuffers it makes itself (the renderer's targets); there is no default one.
 class OffscreenContext {
  public:
-  // Null, with the reason in `why`, when this machine has no EGL display or no GL 3.3 core driver.
-  [[nodiscard]] static std::unique_ptr<OffscreenContext> Create(std::string* why = nullptr);
+  enum class Api { DesktopCore33, Es30 };
+  // Null, with the reason in `why`, when this machine has no EGL display or no driver for that API.
+  [[nodiscard]] static std::unique_ptr<OffscreenContext> Create(std::string* why = nullptr,
+                                                                Api api = Api::DesktopCore33);
   ~OffscreenContext();
   OffscreenContext(const OffscreenContext&) = delete;
   OffscreenContext& operator=(const OffscreenContext&) = delete;
@@ -25,6 +28,7 @@ class OffscreenContext {
   void* display_ = nullptr;
   void* context_ = nullptr;
   void* surface_ = nullptr;  // a 1x1 pbuffer only where surfaceless contexts are missing
+  Api api_ = Api::DesktopCore33;
   std::string description_;
 };
 

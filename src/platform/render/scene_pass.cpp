@@ -21,7 +21,7 @@
 namespace cm {
 namespace {
 
-const char* const vertexShader = R"(#version 330 core
+const char* const vertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
@@ -38,7 +38,7 @@ void main() {
 }
 )";
 
-const char* const fragmentShader = R"(#version 330 core
+const char* const fragmentShader = R"(
 in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uLight;
@@ -260,7 +260,6 @@ void ScenePass::gather(Engine& engine) {
 void ScenePass::draw(const CameraView& view, glm::ivec2 size, FrameStats& stats) {
   glViewport(0, 0, size.x, size.y);
   glClearColor(skyColor.r, skyColor.g, skyColor.b, skyColor.a);
-  glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);

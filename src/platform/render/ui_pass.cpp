@@ -19,7 +19,7 @@
 namespace cm {
 namespace {
 
-const char* const vertexShader = R"(#version 330 core
+const char* const vertexShader = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -33,7 +33,7 @@ void main() {
 }
 )";
 
-const char* const fragmentShader = R"(#version 330 core
+const char* const fragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;

@@ -9,6 +9,8 @@
 #include <stb_image.h>
 
 #include "platform/media/pictures.h"
+#include "platform/render/gl.h"
+#include "platform/render/gl_objects.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/gui_labels.h"
@@ -435,6 +437,42 @@ TEST_F(RenderTest, AMaskClipsWhatLiesUnderItAndItsPictureShowsOnlyWhenAskedTo) {
     // The window: x 50..110, y 40..80 from the top; the map covers its right part and far beyond.
     EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsGreen), 40 * 40) << "only the part inside the window";
     EXPECT_EQ(CountIf(picture, {0, 0}, screen, IsRed), showMaskGraphic ? 20 * 40 : 0);
+  }
+}
+
+// A phone's browser gives WebGL2, i.e. GLES 3.0: the same shader sources under its version line, and only
+// calls that API has. Mesa's GLES context refuses the rest with an error, which the test reads back.
+TEST(RenderOnGles, TheSameScenesDrawOnAGles30ContextWithoutAGlError) {
+  std::string why;
+  const auto context = OffscreenContext::Create(&why, OffscreenContext::Api::Es30);
+  if (!context) GTEST_SKIP() << "no GLES 3.0 context here: " << why;
+  ASSERT_EQ(CurrentShaderDialect(), ShaderDialect::Es300);
+  {
+    Renderer renderer;
+    const auto draw = [&](TestWorld& world) {
+      world.engine().screenSize = {160, 120};
+      const FramePixels picture = renderer.renderPicture(world.engine(), {160, 120});
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+      return picture;
+    };
+    TestWorld boxes;
+    boxes.loadText(Scene(Box("Box", "[0, 0, 6]")));
+    EXPECT_TRUE(IsRed(draw(boxes).at(80, 60)));
+    TestWorld label;
+    label.loadText(
+        Canvas(R"({"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [120, 40]},
+        {"type": "Text", "text": "Hello", "fontSize": 24, "alignment": "MiddleCenter"}]})"));
+    EXPECT_GT(CountIf(draw(label), {20, 40}, {140, 80}, IsWhite), 40);
+    TestWorld city({.game = true});
+    city.startShippedScene(3);
+    city.frames(60);
+    const FramePixels street = draw(city);
+    EXPECT_GT(CountIf(street, {0, 0}, {160, 120}, [](glm::u8vec4 p) { return p.r + p.g + p.b > 0; }),
+              160 * 60);
+  }
+  // The other tests' desktop context is the thread's again.
+  if (Gl& gl = SharedGl(); gl.context) {
+    EXPECT_TRUE(gl.context->makeCurrent());
   }
 }
 
