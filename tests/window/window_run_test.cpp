@@ -244,10 +244,11 @@ TEST(WindowRun, TheTourEndsAsHeadlessAndItsCapturesShowTheirLabels) {
   settings.assetsDirectory = std::string(CM_SOURCE_DIR) + "/assets";
   settings.programPath = CM_CITYMISSIONS_EXE;
   WindowFrontEnd frontEnd(settings);
-  const std::map<std::string, std::string> labels{{"menu.png", "Canvas/MainMenu/Title"},
-                                                  {"mission_hud.png", "Canvas/HUD/Clock"},
-                                                  {"driving_hud.png", "DrivingHUD/Tachometer/Speed"},
-                                                  {"pause_panel.png", "Panels/PausePanel/Title"}};
+  const std::map<std::string, std::string> labels{
+      {"menu.png", "Canvas/MainMenu/Title"},
+      {"mission_hud.png", "Canvas/HUD/Clock"},
+      {"driving_hud.png", "DrivingHUD/Tachometer/Speed"},
+      {"pause_panel.png", "Panels/PausePanel/ResumeButton/Label"}};
   PlayerAtTheWindow player(frontEnd, escapeAt, labels);
   ASSERT_EQ(RunGame(*options, CM_CITYMISSIONS_EXE, player), ExitOk);
 
