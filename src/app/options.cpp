@@ -178,6 +178,8 @@ const std::vector<Option>& Options() {
        "draw the screen offscreen once the run reaches SECONDS and write it as a PNG (repeatable)",
        {0, 1'000'000}},
       {"--quiet", nullptr, Set<&RunOptions::quiet>, "no log on stderr"},
+      {"--dev", nullptr, Set<&RunOptions::dev>,
+       "developer tools from the start: the frame-time readout (and, in a window, the overlay F1 toggles)"},
       {"--help", nullptr, Set<&RunOptions::help>, "print this list and exit"},
   };
   return options;

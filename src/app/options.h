@@ -31,8 +31,9 @@ struct RunOptions {
   std::string date;             // yyyy-MM-dd the game takes as today; empty: the machine's date
   std::string scenesDirectory;  // empty: found from the program's location
   std::vector<ScreenshotRequest> screenshots;  // drawn offscreen; none: the run makes no GL context
-  bool quiet = false;           // no log on stderr
-  bool help = false;            // print the option list instead of running
+  bool quiet = false;                          // no log on stderr
+  bool dev = false;   // developer tools from the start: the frame-time readout, the overlay
+  bool help = false;  // print the option list instead of running
 };
 
 // Returns the options, or sets error (the message for a bad command line).

@@ -717,6 +717,7 @@ int Run(const RunOptions& options, const std::string& programPath, FrontEnd& fro
     NavigationSystem::Of(engine).setBakeCacheDirectory(DefaultNavMeshCacheDirectory());
     engine.addSystem<ProfileCheckpoints>();
     engine.screenSize = {options.screenWidth, options.screenHeight};
+    engine.device().developerTools = options.dev;
     if (auto date = ParseIsoDate(options.date)) engine.device().clock.setDate(*date);
     const std::string receiver = host->receiver();
     engine.host().install(std::move(host));

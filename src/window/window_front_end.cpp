@@ -60,6 +60,7 @@ int RunWindow(const RunOptions& options, const std::string& programPath) {
   settings.fixedFrames = !options.scenarioPath.empty();
   settings.assetsDirectory = FindAssetsDirectory(programPath);
   settings.programPath = programPath;
+  settings.developer = options.dev;
   WindowFrontEnd window(settings);
   const int status = RunGame(options, programPath, window);
   if (!options.quiet && window.stats().frames > 0) {
@@ -135,6 +136,7 @@ bool WindowFrontEnd::open(Engine& engine) {
     Log::Write(std::string("Window: no renderer: ") + e.what());
   }
   overlay_ = std::make_unique<DeveloperOverlay>(window_, context_);
+  overlay_->setShown(settings_.developer);
   sound_ = std::make_unique<SoundOutput>();
   sound_->open(settings_.assetsDirectory + "/audio");
   return true;
@@ -158,6 +160,7 @@ void WindowFrontEnd::beforeFrame(Engine& engine) {
     controls_.handle(event, engine.input(), engine.screenSize);
   }
   controls_.beforeFrame(engine.input());
+  engine.device().developerTools = settings_.developer || (overlay_ && overlay_->shown());
   logicStart_ = Clock::now();
 }
 

@@ -25,6 +25,7 @@ struct WindowSettings {
   bool fixedFrames = false;  // a scenario run keeps the fixed frame time, so it ends as it would headless
   std::string assetsDirectory;
   std::string programPath;  // where the bundled font is looked for
+  bool developer = false;   // --dev: the overlay up from the start, the frame-time readout always
 };
 
 class WindowFrontEnd final : public FrontEnd {

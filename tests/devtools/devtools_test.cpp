@@ -34,10 +34,13 @@ class DevToolsTest : public ::testing::Test {
   TestWorld world{{.game = true}};
 };
 
-TEST_F(DevToolsTest, ReadoutConvergesOnASteadyFrameTimeAndDrawsWhiteAcrossTheTop) {
+TEST_F(DevToolsTest, ReadoutConvergesOnASteadyFrameTimeAndDrawsWhiteAcrossTheTopOnlyForDevelopers) {
   load(R"({"objects": [{"name": "Fps", "components": [{"type": "FPSDisplay"}]}]})");
   world.frames(300, 0.02f);
   EXPECT_NEAR(world.component<FPSDisplay>("Fps")->deltaTime, 0.02f, 1e-5f);
+  EXPECT_TRUE(GuiLabels::Of(world.engine()).labels().empty()) << "a player's screen shows no readout";
+  world->device().developerTools = true;  // the overlay is up, or --dev
+  world.frames(1, 0.02f);
   const auto labels = GuiLabels::Of(world.engine()).labels();
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0].text, "20.0 ms (50 fps)");
