@@ -25,6 +25,7 @@ namespace {
 
 constexpr double slowestFrame = 1.0 / 15.0;  // a stall (a drag of the window, a breakpoint) is one slow frame
 constexpr double quickestFrame = 1e-4;       // the same floor as --dt
+constexpr double realTimeLoadSeconds = 0.6;  // a loading bar a player can read
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -122,6 +123,8 @@ bool WindowFrontEnd::open(Engine& engine) {
   SDL_GL_MakeCurrent(window_, context_);
   // A scenario runs as fast as it can; play waits for the display.
   SDL_GL_SetSwapInterval(settings_.fixedFrames ? 0 : 1);
+  // Played in real time, a load lasts long enough for its bar to be seen filling.
+  if (!settings_.fixedFrames) SceneSystem::Of(engine).minimumLoadSeconds = realTimeLoadSeconds;
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
   engine.screenSize = {width, height};
