@@ -23,9 +23,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # clang 14 with libFuzzer, warnings as errors: the game and the fuzz targets (instrumented test programs
 # would take gigabytes of disk for runs the two suites above already make).
+# Only the core tests are built there, for the seeded random numbers: one seed must give the same numbers
+# with clang as with g++.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCM_BUILD_FUZZERS=ON -DCM_BUILD_TESTS=OFF -DCM_BUILD_BENCHMARKS=OFF -DCM_WERROR=ON
+  -DCM_BUILD_FUZZERS=ON -DCM_BUILD_TESTS=ON -DCM_TEST_FOLDERS=platform/core -DCM_BUILD_BENCHMARKS=OFF \
+  -DCM_WERROR=ON
 cmake --build build-fuzz -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 build-fuzz/tests/tests_platform_core --gtest_filter='RandomTest.*:StableHashTest.*'
 # A fixed seed and run count keep the smoke runs the same from one test run to the next (about ten
 # seconds each here); scripts/fuzz.sh is for the long runs.
 declare -A smoke_runs=([json_reader]=50000 [scene_loader]=3000 [scenario]=20000 [host_messages]=20000 [profile]=600

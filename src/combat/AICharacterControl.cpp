@@ -88,8 +88,11 @@ glm::vec3 AICharacterControl::GetRandomTargetPoint() {
   const std::optional<NavMesh::Box> box = navigation.mesh(e).bounds();
   if (!box) return object().position();
   Random& random = e.random();
-  const glm::vec3 drawn(random.range(box->low.x, box->high.x), random.range(box->low.y, box->high.y),
-                        random.range(box->low.z, box->high.z));
+  // One draw per statement: the order a constructor's arguments are evaluated in differs between compilers.
+  const float x = random.range(box->low.x, box->high.x);
+  const float y = random.range(box->low.y, box->high.y);
+  const float z = random.range(box->low.z, box->high.z);
+  const glm::vec3 drawn(x, y, z);
   const float searchDistance = glm::distance(box->low, box->high) / 100.0f;
   if (const auto point = navigation.samplePosition(e, drawn, searchDistance, groundArea)) return *point;
   return object().position();

@@ -2,7 +2,7 @@
 #include "combat/FisherYatesRandom.h"
 
 #include <numeric>
-#include <utility>
+#include <span>
 
 namespace cm {
 namespace {
@@ -12,11 +12,7 @@ constexpr int maxShuffles = 10;  // a pass may start with the last value after t
 }  // namespace
 
 void FisherYatesRandom::shuffle(int len) {
-  for (int j = 0; j < len - 1; ++j) {
-    const int r = random_.range(j, len);
-    if (r != j)
-      std::swap(randomIndices[static_cast<std::size_t>(j)], randomIndices[static_cast<std::size_t>(r)]);
-  }
+  random_.shuffle(std::span<int>(randomIndices.data(), static_cast<std::size_t>(len)));
 }
 
 int FisherYatesRandom::Next(int len) {

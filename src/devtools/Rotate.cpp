@@ -1,7 +1,6 @@
 // Steady turning, started out of step.
 #include "devtools/Rotate.h"
 
-#include <functional>
 #include <string>
 
 #include <fmt/format.h>
@@ -9,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/rotation_math.h"
+#include "platform/core/stable_hash.h"
 
 namespace cm {
 
@@ -23,9 +23,7 @@ void Rotate::turn(glm::vec3 degrees) {
 // shared city does not shift what the traffic and the missions draw.
 void Rotate::start() {
   const glm::vec3 at = object().position();
-  const std::size_t seed =
-      std::hash<std::string>{}(fmt::format("{}@{:.3f},{:.3f},{:.3f}", object().path(), at.x, at.y, at.z));
-  Random random(seed);
+  Random random(StableHashOf(fmt::format("{}@{:.3f},{:.3f},{:.3f}", object().path(), at.x, at.y, at.z)));
   turn(speed * random.value());
 }
 

@@ -637,9 +637,9 @@ TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
 {"at": 138, "do": "expect", "profile": {"adss_gameover": 0, "Cash": 0}}
 {"at": 138.5, "do": "steer", "toward": "ParkedCar2/Handle", "within": 0.4, "timeout": 12}
 {"after": 0.1, "do": "press", "name": "EnterVehicle"}
-{"after": 0.1, "do": "steer", "toward": "CheckPoints/CheckPoint1", "within": 2, "timeout": 20}
-{"after": 0, "do": "steer", "toward": "CheckPoints/CheckPoint2", "within": 2, "timeout": 15}
-{"after": 0, "do": "steer", "toward": "CheckPoints/CheckPoint3", "within": 2, "timeout": 15}
+{"after": 0.1, "do": "steer", "toward": "CheckPoints/CheckPoint1", "within": 2, "timeout": 20, "stop": false}
+{"after": 0, "do": "steer", "toward": "CheckPoints/CheckPoint2", "within": 2, "timeout": 15, "stop": false}
+{"after": 0, "do": "steer", "toward": "CheckPoints/CheckPoint3", "within": 2, "timeout": 15, "stop": false}
 {"after": 0, "do": "steer", "toward": "CheckPoints/EndPoint", "within": 2, "timeout": 15}
 {"after": 0, "do": "steer", "toward": "ParkingLevelClear", "within": 1, "timeout": 15}
 {"after": 2, "do": "expect", "profile": {"Cash": 200, "LevelScore": 100, "LevelsCleared": 1, "MissionSelected": 1, "adss_clear": 1}}

@@ -58,7 +58,7 @@ TEST_P(SteadyFrameAllocationsTest, AFrameAfterTheSceneSettledAllocatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(MenuAndCityMission, SteadyFrameAllocationsTest,
                          ::testing::Values(Window{kMenu, 600, 120}, Window{kLevel3, 600, 120},
-                                           Window{kLevel12, 1800, 1800}));
+                                           Window{kLevel12, 3600, 1800}));
 
 }  // namespace
 }  // namespace cm

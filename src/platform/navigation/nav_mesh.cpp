@@ -20,6 +20,8 @@
 #include <fmt/format.h>
 #include <glm/common.hpp>
 
+#include "platform/core/stable_hash.h"
+
 namespace cm {
 namespace {
 
@@ -43,26 +45,7 @@ int BitsFor(int count) {
   return bits;
 }
 
-struct Hasher {
-  std::uint64_t value = 1469598103934665603ull;
-  void bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      value ^= p[i];
-      value *= 1099511628211ull;
-    }
-  }
-  template <class T>
-  void add(const T& v) {
-    bytes(&v, sizeof v);
-  }
-};
-
-std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
-  Hasher h;
-  h.bytes(bytes.data(), bytes.size());
-  return h.value;
-}
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes) { return StableHash().bytes(bytes).value(); }
 
 // Recast's scratch structures, freed however the tile build ends.
 struct TileScratch {
@@ -288,21 +271,22 @@ void NavMesh::initQuery() {
 }
 
 std::uint64_t NavMesh::GeometryHash(const NavGeometry& geometry, const NavMeshSettings& s) {
-  Hasher h;
-  h.add(bakeVersion);
-  h.add(geometry.vertices.size());
-  h.bytes(geometry.vertices.data(), geometry.vertices.size() * sizeof(glm::vec3));
-  h.add(geometry.indices.size());
-  h.bytes(geometry.indices.data(), geometry.indices.size() * sizeof(std::uint32_t));
-  h.add(geometry.areas.size());
-  h.bytes(geometry.areas.data(), geometry.areas.size());
+  // Fixed widths and byte order, so a 32-bit or big-endian build finds the bake a 64-bit one made.
+  StableHash h;
+  h.u32(bakeVersion);
+  h.u64(std::uint64_t{geometry.vertices.size()});
+  for (const glm::vec3& v : geometry.vertices) h.f32(v.x).f32(v.y).f32(v.z);
+  h.u64(std::uint64_t{geometry.indices.size()});
+  for (std::uint32_t index : geometry.indices) h.u32(index);
+  h.u64(std::uint64_t{geometry.areas.size()});
+  h.bytes(geometry.areas);
   for (float f : {s.cellSize, s.cellHeight, s.agentHeight, s.agentRadius, s.agentMaxClimb, s.agentMaxSlope,
                   s.minRegionArea, s.mergeRegionArea, s.maxEdgeLength, s.maxSimplificationError,
                   s.detailSampleDistance, s.detailSampleMaxError}) {
-    h.add(f);
+    h.f32(f);
   }
-  h.add(s.tileSize);
-  return h.value;
+  h.i32(s.tileSize);
+  return h.value();
 }
 
 std::unique_ptr<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavMeshSettings& s) {

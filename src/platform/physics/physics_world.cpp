@@ -2,6 +2,7 @@
 // pair bookkeeping that turns Bullet's contact manifolds into enter/stay/exit events.
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/bullet_memory.h"
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace cm {
 namespace {
@@ -88,6 +90,23 @@ Shape Shape::Mesh(std::shared_ptr<const TriangleMesh> mesh) {
   s.type = ShapeType::Mesh;
   s.mesh = std::move(mesh);
   return s;
+}
+
+// Bullet keeps the touching pairs in lists that only ever grow (the dispatcher's, and the simulation
+// islands' it rebuilds every step); grown here to a crowd's size, the first crowd in play takes no heap.
+PhysicsWorld::Bullet::Bullet() {
+  constexpr int pairs = ReservedSolver::contacts;
+  btSphereShape shape(0.5f);
+  btCollisionObject first, second;
+  for (btCollisionObject* o : {&first, &second}) {
+    o->setCollisionShape(&shape);
+    o->setCollisionFlags(0);  // neither static nor kinematic: the islands keep their pairs
+  }
+  std::vector<btPersistentManifold*> made;
+  made.reserve(pairs);
+  for (int i = 0; i < pairs; ++i) made.push_back(dispatcher.getNewManifold(&first, &second));
+  world.getSimulationIslandManager()->buildIslands(&dispatcher, &world);
+  for (btPersistentManifold* manifold : made) dispatcher.releaseManifold(manifold);
 }
 
 PhysicsWorld::PhysicsWorld(const WorldSettings& settings) : bullet_(std::make_unique<Bullet>()) {
@@ -648,9 +667,13 @@ void PhysicsWorld::collectPairs() {
     currentPairs_.push_back(Pair{(low << 32) | high, kind, where, normal, depth});
   }
 
-  std::sort(currentPairs_.begin(), currentPairs_.end(),
-            [](const Pair& x, const Pair& y) { return x.key != y.key ? x.key < y.key : x.depth < y.depth; });
-  // Compound shapes can give one pair several manifolds; the deepest sorted first and is kept.
+  // Compound shapes can give one pair several manifolds; the deepest sorted first and is kept, and of
+  // equally deep ones the same on every library (std::sort leaves the order of ties to each).
+  std::sort(currentPairs_.begin(), currentPairs_.end(), [](const Pair& x, const Pair& y) {
+    if (x.key != y.key) return x.key < y.key;
+    if (x.depth != y.depth) return x.depth < y.depth;
+    return std::tie(x.point.x, x.point.y, x.point.z) < std::tie(y.point.x, y.point.y, y.point.z);
+  });
   currentPairs_.erase(std::unique(currentPairs_.begin(), currentPairs_.end(),
                                   [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                       currentPairs_.end());
@@ -824,7 +847,10 @@ void PhysicsWorld::rayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDi
     hit.collider = slots_.keyAt(hit.collider.slot());
     hit.userData = slot.userData;
   }
-  std::sort(out.begin(), out.end(), [](const RayHit& x, const RayHit& y) { return x.distance < y.distance; });
+  // Equal distances keep one order on every library: std::sort leaves the order of ties to each.
+  std::sort(out.begin(), out.end(), [](const RayHit& x, const RayHit& y) {
+    return x.distance != y.distance ? x.distance < y.distance : x.collider.index < y.collider.index;
+  });
 }
 
 }  // namespace cm

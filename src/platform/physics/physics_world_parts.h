@@ -16,12 +16,28 @@ inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
+// The solver's working arrays sized up front: they only ever grow, so the first pile-up with more contacts
+// than any before it would otherwise allocate in the middle of play.
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  static constexpr int contacts = 512;  // contact points solved in one step before the arrays must grow
+  ReservedSolver() {
+    m_tmpSolverBodyPool.reserve(contacts);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);  // up to two directions per contact
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_orderFrictionConstraintPool.reserve(2 * contacts);
+  }
+};
+
 struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  ReservedSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  Bullet();
 };
 
 // A rigid body that can be set up again as if new, so a removed collider's body serves the next one with

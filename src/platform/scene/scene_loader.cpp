@@ -1,6 +1,7 @@
 // Scene files: bounded parsing, includes, two-pass building (objects first, then fields and references).
 #include "platform/scene/scene_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -486,7 +487,12 @@ std::shared_ptr<const TemplateData> SceneBuilder::resolveTemplate(const std::str
 
 void SceneBuilder::checkTemplates() {
   if (!templates_) return;
-  for (const auto& [id, data] : templates_->byId) {
+  // In id order, so that of two broken templates the same one is reported with every library.
+  std::vector<const TemplateData*> byId;
+  for (const auto& [id, data] : templates_->byId) byId.push_back(data.get());
+  std::sort(byId.begin(), byId.end(),
+            [](const TemplateData* a, const TemplateData* b) { return a->id < b->id; });
+  for (const TemplateData* data : byId) {
     const Json& entry = data->object;
     SceneBuilder trial(engine_, registry_, templates_, defines_);
     trial.build({{data->file, &entry}}, nullptr);
