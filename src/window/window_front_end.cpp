@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -59,6 +60,7 @@ int RunWindow(const RunOptions& options, const std::string& programPath) {
   WindowSettings settings;
   settings.size = {options.screenWidth, options.screenHeight};
   settings.fixedFrames = !options.scenarioPath.empty();
+  settings.paced = options.paced;
   settings.assetsDirectory = FindAssetsDirectory(programPath);
   settings.programPath = programPath;
   settings.developer = options.dev;
@@ -168,6 +170,11 @@ void WindowFrontEnd::beforeFrame(Engine& engine) {
 }
 
 double WindowFrontEnd::frameSeconds(double fixedSeconds) {
+  // Paced, the game takes as long as it says: a frame never starts before its predecessor's time is up.
+  if (settings_.fixedFrames && settings_.paced && started_) {
+    const auto due = lastFrame_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fixedSeconds));
+    std::this_thread::sleep_until(due);
+  }
   const auto now = Clock::now();
   const double measured = started_ ? std::chrono::duration<double>(now - lastFrame_).count() : fixedSeconds;
   lastFrame_ = now;

@@ -23,6 +23,7 @@ class SoundOutput;
 struct WindowSettings {
   glm::ivec2 size{1280, 720};
   bool fixedFrames = false;  // a scenario run keeps the fixed frame time, so it ends as it would headless
+  bool paced = false;        // and waits out each fixed frame in real time, for a program playing along
   std::string assetsDirectory;
   std::string programPath;  // where the bundled font is looked for
   bool developer = false;   // --dev: the overlay up from the start, the frame-time readout always
