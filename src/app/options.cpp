@@ -67,14 +67,15 @@ bool Set(const Option&, const std::string&, RunOptions& options, std::string&) {
   return true;
 }
 
+template <std::optional<double> RunOptions::*field>
 bool Seconds(const Option& option, const std::string& value, RunOptions& options, std::string& error) {
   double s = 0;
   if (!ParseNumber(value, s) || !InBounds(s, option.bounds)) {
-    error = fmt::format("--seconds needs a number from {} to {}, not \"{}\"", Real(option.bounds.least),
+    error = fmt::format("{} needs a number from {} to {}, not \"{}\"", option.name, Real(option.bounds.least),
                         Real(option.bounds.most), value);
     return false;
   }
-  options.seconds = s;
+  options.*field = s;
   return true;
 }
 
@@ -157,7 +158,11 @@ const std::vector<Option>& Options() {
       {"--profile", "FILE", Text<&RunOptions::profilePath>,
        "the profile database (default: profile.db in the user's data folder)"},
       {"--scenario", "FILE", Text<&RunOptions::scenarioPath>, "JSON Lines steps that drive the run"},
-      {"--seconds", "S", Seconds, "stop after S seconds of real time (not with --frames)", {0, 1'000'000}},
+      {"--seconds",
+       "S",
+       Seconds<&RunOptions::seconds>,
+       "stop after S seconds of real time (not with --frames)",
+       {0, 1'000'000}},
       {"--frames", "N", Frames, "stop after N frames", {0, 100'000'000}},
       {"--dt", "SECONDS", FrameTime, "the fixed real frame time (default 1/60)", {1e-4, 1}},
       {"--screen", "WxH", Screen, "the screen size in pixels (default 1280x720)", {1, 16384}},
@@ -167,6 +172,11 @@ const std::vector<Option>& Options() {
       {"--log", "FILE", Text<&RunOptions::logPath>, "also write the log to FILE"},
       {"--state-out", "FILE", Text<&RunOptions::stateOutPath>,
        "write scene, time scale, flags, profile and host calls at exit"},
+      {"--state-every",
+       "SECONDS",
+       Seconds<&RunOptions::stateEvery>,
+       "also write --state-out's file every SECONDS of the run while it goes on",
+       {0.01, 1'000'000}},
       {"--dump-scene", "FILE", Text<&RunOptions::dumpScenePath>,
        "write every object and its UI state at exit"},
       {"--date", "YYYY-MM-DD", Date, "the day the game takes as today, at noon (default: the machine's)"},
@@ -245,6 +255,10 @@ std::optional<RunOptions> ParseArguments(const std::vector<std::string>& argumen
   }
   if (options.seconds && options.frames) {
     error = "--seconds and --frames exclude each other";
+    return std::nullopt;
+  }
+  if (options.stateEvery && options.stateOutPath.empty()) {
+    error = "--state-every needs --state-out FILE to write to";
     return std::nullopt;
   }
   return options;

@@ -39,6 +39,9 @@
 namespace cm {
 namespace {
 
+Json StateOf(Engine& engine);
+bool WriteJsonFile(const std::string& path, const Json& value);
+
 using Json = nlohmann::json;
 
 // Fails the run with status 1 (an expectation) or 2 (a step that cannot be carried out).
@@ -96,11 +99,23 @@ class HeadlessRun {
       time_ += dt;
       ++frame_;
       frontEnd_.afterFrame(engine_, time_);
+      writeStateWhenDue();
     }
     return ExitOk;
   }
 
  private:
+  // The state file follows the run, so a program watching a playtest at the window can read where it is.
+  void writeStateWhenDue() {
+    if (!options_.stateEvery || time_ + 1e-9 < nextStateAt_) return;
+    const double every = *options_.stateEvery;
+    nextStateAt_ = (std::floor((time_ + 1e-9) / every) + 1.0) * every;
+    if (!WriteJsonFile(options_.stateOutPath, StateOf(engine_)) && !stateWriteFailed_) {
+      stateWriteFailed_ = true;
+      Log::Write(options_.stateOutPath + ": cannot write the state");
+    }
+  }
+
   int fail(const StepFailure& failure) {
     std::cerr << failure.message << "\n";
     Log::Write(failure.message);
@@ -633,6 +648,8 @@ class HeadlessRun {
   std::vector<std::pair<std::string, double>> axisEnds_;
   std::optional<Steering> steering_;
   double lastStepTime_ = 0.0;
+  double nextStateAt_ = 0.0;
+  bool stateWriteFailed_ = false;
 };
 
 // Folds the profile's write-ahead log into the file between scenes, never inside a frame's writes.
@@ -660,11 +677,16 @@ Json StateOf(Engine& engine) {
   return state;
 }
 
+// Under a temporary name, then renamed over the file: a reader never sees half of it.
 bool WriteJsonFile(const std::string& path, const Json& value) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-  return static_cast<bool>(out);
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    if (!out) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 // A log asked for and not written would go unnoticed until it is needed.
