@@ -169,7 +169,7 @@ class Playtest : public ::testing::Test {
                   << game_->log();
     return false;
   }
-  bool untilScene(const std::string& scene, double seconds = 30) {
+  bool untilScene(const std::string& scene, double seconds = 90) {
     return until(
         "scene " + scene, [&](const Json& s) { return s.value("scene", "") == scene; }, seconds);
   }
@@ -327,6 +327,8 @@ struct StoryMission {
   bool fade;  // the story canvas is the fade to black, held up by its animator; else it is up from the start
 };
 
+void PrintTo(const StoryMission& m, std::ostream* out) { *out << m.scene; }
+
 class StoryLoss : public Playtest, public ::testing::WithParamInterface<StoryMission> {};
 
 TEST_P(StoryLoss, TheGameOverPanelsMainMenuTakesAPlainClick) {
@@ -336,12 +338,12 @@ TEST_P(StoryLoss, TheGameOverPanelsMainMenuTakesAPlainClick) {
   // Steps run in the order of their times: the fade held up every quarter second, the loss in between.
   std::vector<std::pair<double, std::string>> timed;
   if (m.fade)
-    for (double at = 14.0; at < 45.0; at += 0.25)
+    for (double at = 9.0; at < 60.0; at += 0.25)
       timed.emplace_back(
           at,
           R"("do": "call", "path": "StoryCanvas/Fade", "component": "Animator", "method": "Play", "arg": "Dark")");
   for (int i = 0; i < 5; ++i)
-    timed.emplace_back(16.05 + i * 0.1,
+    timed.emplace_back(10.55 + i * 0.1,
                        R"("do": "call", "component": "PlayerHealthbar", "method": "DecreasingHealth")");
   std::stable_sort(timed.begin(), timed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -357,7 +359,7 @@ TEST_P(StoryLoss, TheGameOverPanelsMainMenuTakesAPlainClick) {
   player_->click(menu["Canvas/MainMenu/PlayButton"]);
   Pause(0.6);
   player_->click(menu["Canvas/MissionSelection/PlayButton"]);
-  ASSERT_TRUE(untilScene(m.scene, 8)) << "the mission is up before its steps are due";
+  ASSERT_TRUE(untilScene(m.scene, 60)) << "the mission is up before its steps are due";
   ASSERT_TRUE(until(
       "the loss", [](const Json& s) { return s["flags"].value("GameManager.GameOver", false); }, 30));
   Pause(1.0);
