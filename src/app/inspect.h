@@ -1,11 +1,10 @@
-// What the headless front end reads off the live scene: tap points, hit objects, labels, the scene dump.
+// What the headless front end reads off the live scene: tap points, hit objects, labels.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 namespace cm {
 
@@ -14,11 +13,11 @@ class SceneObject;
 
 // The centre of the object's UI rectangle in screen pixels; none without a rectangle.
 std::optional<glm::vec2> UiCenterOf(SceneObject& object);
-// Path of the object a tap at that point lands on; empty when nothing takes it.
-std::string DescribeUiHit(Engine& engine, glm::vec2 point);
+// What a tap at that point lands on when it is not `target` or inside it ("nothing" when no graphic takes
+// it, and the button that would take it, if any); none when it lands on the target. Without a target the
+// point is meant for the world: anything of the UI there is what covers it.
+std::optional<std::string> WhatCovers(Engine& engine, glm::vec2 point, const SceneObject* target);
 // The text of a label on the object; none without one.
 std::optional<std::string> UiTextOf(SceneObject& object);
-// Every object of the loaded scenes with its transform (world and local), components and UI state.
-nlohmann::json DumpScene(Engine& engine);
 
 }  // namespace cm

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/print_scene.h"
 #include "app/runner.h"
 #include "window/window_front_end.h"
 
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     return cm::ExitOk;
   }
   const std::string program = argc > 0 ? argv[0] : "citymissions";
+  if (!options->printScene.empty()) return cm::PrintScene(*options, program);
   return options->headless ? cm::RunHeadless(*options, program) : cm::RunWindow(*options, program);
 }

@@ -29,13 +29,14 @@ struct RunOptions {
   std::string stateOutPath;
   std::optional<double> stateEvery;  // seconds of the run between writes of stateOutPath while it runs
   std::string dumpScenePath;
+  std::string printScene;       // a scene name: print it resolved and exit instead of running
   std::string date;             // yyyy-MM-dd the game takes as today; empty: the machine's date
   std::string scenesDirectory;  // empty: found from the program's location
   std::vector<ScreenshotRequest> screenshots;  // drawn offscreen; none: the run makes no GL context
   bool quiet = false;                          // no log on stderr
   bool paced = false;                          // a scenario in a window waits out each --dt in real time
-  bool dev = false;   // developer tools from the start: the frame-time readout, the overlay
-  bool help = false;  // print the option list instead of running
+  bool dev = false;                            // developer tools from the start: the readout, the overlay
+  bool help = false;                           // print the option list instead of running
 };
 
 // Returns the options, or sets error (the message for a bad command line).

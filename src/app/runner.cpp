@@ -16,7 +16,9 @@
 #include "app/input_files.h"
 #include "app/inspect.h"
 #include "app/offscreen_front_end.h"
+#include "app/run_outputs.h"
 #include "app/scenario.h"
+#include "app/scene_dump.h"
 #include "game/components.h"
 #include "platform/core/component_registry.h"
 #include "platform/core/engine.h"
@@ -30,6 +32,7 @@
 #include "platform/navigation/navigation_system.h"
 #include "platform/profile/active_profile.h"
 #include "platform/profile/profile_database.h"
+#include "platform/render/font_coverage.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_system.h"
@@ -38,9 +41,6 @@
 
 namespace cm {
 namespace {
-
-Json StateOf(Engine& engine);
-bool WriteJsonFile(const std::string& path, const Json& value);
 
 using Json = nlohmann::json;
 
@@ -356,16 +356,33 @@ class HeadlessRun {
         auto point = ScreenPointOf(*target);
         if (!point)
           return StepFailure{ExitExpectationFailed, where(step) + "click: " + path + " has no rectangle"};
-        const std::string hit = DescribeUiHit(engine_, *point);
-        if (hit != target->path())
-          Log::Write("Tap on " + path + " lands on " + (hit.empty() ? "nothing" : hit));
+        // A player's finger lands on whatever is on top there, so a covered target fails the run.
+        if (auto covered = WhatCovers(engine_, *point, target))
+          return StepFailure{ExitExpectationFailed,
+                             where(step) + fmt::format("click: {} at ({:.0f}, {:.0f}) lands on {}", path,
+                                                       point->x, point->y, *covered)};
         engine_.input().setPointer(*point);
         engine_.input().pointerPress();
         releasePointer_ = true;
         return std::nullopt;
       }
       case StepKind::Touch: {
-        touch_ = Touch{1, glm::vec2(d["x"].get<float>(), d["y"].get<float>()), TouchPhase::Began};
+        // On "path" (its centre unless x and y are given), or without one on the world, clear of the UI.
+        SceneObject* target = nullptr;
+        const std::string path = d.value("path", std::string());
+        if (!path.empty() && !(target = engine_.findByPath(path, false)))
+          return StepFailure{ExitExpectationFailed, where(step) + "touch: no active object at " + path};
+        std::optional<glm::vec2> at;
+        if (d.contains("x")) {
+          at = glm::vec2(d["x"].get<float>(), d["y"].get<float>());
+        } else if (!(at = ScreenPointOf(*target))) {
+          return StepFailure{ExitExpectationFailed, where(step) + "touch: " + path + " has no rectangle"};
+        }
+        if (auto covered = WhatCovers(engine_, *at, target))
+          return StepFailure{ExitExpectationFailed,
+                             where(step) + fmt::format("touch: {} at ({:.0f}, {:.0f}) lands on {}",
+                                                       target ? path : "the world", at->x, at->y, *covered)};
+        touch_ = Touch{1, *at, TouchPhase::Began};
         touchFrames_ = d.value("frames", 1);
         return std::nullopt;
       }
@@ -658,37 +675,6 @@ class ProfileCheckpoints final : public EngineSystem {
   void sceneChanged(Engine&) override { ActiveProfile::Database().checkpoint(); }
 };
 
-Json StateOf(Engine& engine) {
-  Json state = Json::object();
-  state["scene"] = SceneSystem::Of(engine).activeName();
-  state["buildIndex"] = SceneSystem::Of(engine).activeIndex();
-  state["timeScale"] = engine.time().timeScale;
-  Json flags = Json::object();
-  for (const auto& [name, flag] : ProcessFlags::All()) flags[name] = *flag;
-  state["flags"] = flags;
-  Json profile = Json::object();
-  for (const auto& entry : ActiveProfile::Database().entries())
-    std::visit([&](const auto& v) { profile[entry.key] = v; }, entry.value);
-  state["profile"] = profile;
-  Json calls = Json::array();
-  for (const auto& c : engine.host().calls())
-    calls.push_back(Json::array({c.method, c.argument ? Json(*c.argument) : Json(nullptr)}));
-  state["hostCalls"] = calls;
-  return state;
-}
-
-// Under a temporary name, then renamed over the file: a reader never sees half of it.
-bool WriteJsonFile(const std::string& path, const Json& value) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << value.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-    if (!out) return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
 // A log asked for and not written would go unnoticed until it is needed.
 bool CanAppendTo(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "a");
@@ -770,7 +756,15 @@ int Run(const RunOptions& options, const std::string& programPath, FrontEnd& fro
       std::cerr << options.stateOutPath << ": cannot write the state\n";
       if (status == ExitOk) status = ExitBadInput;
     }
-    if (!options.dumpScenePath.empty() && !WriteJsonFile(options.dumpScenePath, DumpScene(engine))) {
+    // The font the renderer draws with, read for its glyphs alone: a headless run makes no GL context.
+    std::unique_ptr<FontCoverage> font;
+    if (!options.dumpScenePath.empty()) try {
+        font = std::make_unique<FontCoverage>(BundledFontFiles(programPath));
+      } catch (const std::exception& e) {
+        Log::Write(std::string("scene dump: no glyph check: ") + e.what());
+      }
+    if (!options.dumpScenePath.empty() &&
+        !WriteJsonFile(options.dumpScenePath, DumpScene(engine, font.get()))) {
       std::cerr << options.dumpScenePath << ": cannot write the scene dump\n";
       if (status == ExitOk) status = ExitBadInput;
     }

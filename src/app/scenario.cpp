@@ -126,7 +126,7 @@ const std::map<std::string, KindInfo>& Kinds() {
       {"click", {StepKind::Click, {{"path", {Type::Text, required}}}}},
       {"touch",
        {StepKind::Touch,
-        {{"x", {Type::Number, required}}, {"y", {Type::Number, required}}, {"frames", {Type::Frames}}}}},
+        {{"x", {Type::Number}}, {"y", {Type::Number}}, {"path", {Type::Text}}, {"frames", {Type::Frames}}}}},
       {"key", {StepKind::Key, {{"key", {Type::Text, required}}}}},
       {"call",
        {StepKind::Call,
@@ -311,8 +311,13 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
         Check(step["within"].get<double>() > 0.0, where, "\"within\" must be an angle above 0");
         Check(step["timeout"].get<double>() > 0.0, where, "\"timeout\" must be above 0 seconds");
         break;
-      case StepKind::Click:
       case StepKind::Touch:
+        Check(step.contains("x") == step.contains("y"), where,
+              "\"touch\" needs both \"x\" and \"y\" or neither");
+        Check(step.contains("x") || step.contains("path"), where,
+              "\"touch\" needs \"path\": the object it lands on, or \"x\" and \"y\": a point of the world");
+        break;
+      case StepKind::Click:
       case StepKind::Key:
       case StepKind::Host:
       case StepKind::Axis:

@@ -33,7 +33,7 @@ void FPSDisplay::onGui() {
   const std::size_t length = std::min(written.size, text_.size());
   const UiRect rect{{0.0f, 0.0f}, {static_cast<float>(width), static_cast<float>(height * 2 / 100)}};
   GuiLabels::Of(engine()).label(rect, std::string_view(text_.data(), length), height * 10 / 100,
-                                glm::vec4(1.0f), TextAnchor::UpperLeft);
+                                glm::vec4(1.0f), TextAnchor::UpperLeft, &object());
 }
 
 }  // namespace cm

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -294,6 +296,114 @@ TEST_F(RunnerTest, KilledProcessKeepsEveryWrite) {
   EXPECT_EQ(r.output.find("not a valid profile"), std::string::npos) << r.output;
 }
 
+// A playtest at the window reads where the game is while it runs: the state file is there, whole, and
+// moves on with the run.
+TEST_F(RunnerTest, StateEveryWritesTheStateWholeWhileTheRunGoesOn) {
+  const std::string state = path("state.json");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(CM_CITYMISSIONS_EXE, CM_CITYMISSIONS_EXE, "--headless", "--quiet", "--profile",
+            path("profile.db").c_str(), "--seconds", "100000", "--state-out", state.c_str(), "--state-every",
+            "0.5", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::vector<long> frames;
+  std::string scene;
+  for (int i = 0; i < 600 && (frames.size() < 3 || scene != "Menu"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(state);
+    if (!in) continue;
+    const auto read = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(read.is_discarded()) << "a half-written state file";
+    const long frame = read["frame"].get<long>();
+    if (frames.empty() || frame != frames.back()) frames.push_back(frame);
+    scene = read["scene"].get<std::string>();
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+  // After the first frame, every half second of the run: every 30th frame at 60 frames a second.
+  for (long frame : frames) EXPECT_TRUE(frame == 1 || frame % 30 == 0) << frame;
+  EXPECT_EQ(scene, "Menu") << "the run went on from the consent scene to the menu meanwhile";
+}
+
+// Every shipped scene prints, and prints the same twice; an unknown name or a bad file is refused.
+TEST_F(RunnerTest, PrintSceneWritesEachShippedSceneResolvedAndTheSameEveryTime) {
+  std::ifstream in(fs::path(CM_SOURCE_DIR) / "scenes/build.json");
+  const auto build = nlohmann::json::parse(in);
+  ASSERT_FALSE(build["scenes"].empty());
+  for (const auto& scene : build["scenes"]) {
+    const std::string name = scene["name"];
+    SCOPED_TRACE(name);
+    auto first = run("--print-scene " + name);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const auto resolved = nlohmann::json::parse(first.output);
+    EXPECT_FALSE(resolved["objects"].empty());
+    EXPECT_TRUE(resolved["templates"].is_object());
+    EXPECT_EQ(run("--print-scene " + name).output, first.output);
+  }
+  const auto level3 = nlohmann::json::parse(run("--print-scene Level3").output);
+  bool sawChain = false;
+  for (const auto& o : level3["objects"])
+    if (o["name"] == "CheckPoints")
+      sawChain = o["components"][0]["fields"]["checkPoints"][0] == "CheckPoints/CheckPoint1";
+  EXPECT_TRUE(sawChain) << "references are written as the paths they resolve to";
+
+  auto unknown = run("--print-scene Level99");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.output.find("no scene named \"Level99\""), std::string::npos) << unknown.output;
+  const fs::path scenes = dir_ / "scenes";
+  fs::create_directories(scenes);
+  file("scenes/build.json", R"({"scenes":[{"name":"Only","file":"only.json"}]})");
+  file("scenes/only.json",
+       R"({"objects":[{"name":"Menu","components":[{"type":"MenuManger","Menuss":[]}]}]})");
+  auto bad = run("--print-scene Only --scenes " + scenes.string());
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("only.json: object \"Menu\": MenuManger.Menuss: unknown field"),
+            std::string::npos)
+      << bad.output;
+}
+
+// A player's finger lands on whatever is on top: a step whose point does not land on its target fails.
+TEST_F(RunnerTest, ATapThatLandsOnAnythingButItsTargetFailsTheRunNamingWhatIsThere) {
+  struct Case {
+    const char* steps;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      // The settings panel opens over the main menu, which stays open underneath.
+      {R"({"at": 9, "do": "click", "path": "Canvas/MainMenu/SettingsButton"}
+{"at": 10, "do": "click", "path": "Canvas/MainMenu/PlayButton"}
+{"at": 11, "do": "expect", "log": "never reached"})",
+       1, "covered.jsonl:2: click: Canvas/MainMenu/PlayButton at (465, 455) lands on Canvas/Settings"},
+      {R"({"at": 9, "do": "touch", "path": "Canvas/MainMenu/SettingsButton"}
+{"at": 10, "do": "touch", "x": 465, "y": 455})",
+       1, "covered.jsonl:2: touch: the world at (465, 455) lands on Canvas/Settings"},
+      {R"({"at": 9, "do": "touch", "x": 465, "y": 455}
+{"at": 10, "do": "expect", "log": "never reached"})",
+       1,
+       "covered.jsonl:1: touch: the world at (465, 455) lands on Canvas/MainMenu/PlayButton/Label (a part of "
+       "Canvas/MainMenu/PlayButton)"},
+      // Landing on a part of the target (the button's label) is landing on the target.
+      {R"({"at": 9, "do": "expect", "object": "Canvas/MissionSelection", "visible": false}
+{"at": 9, "do": "touch", "path": "Canvas/MainMenu/PlayButton", "frames": 2}
+{"at": 10, "do": "expect", "object": "Canvas/MissionSelection", "visible": true})",
+       0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    auto r = run("--scenario " + file("covered.jsonl", c.steps));
+    EXPECT_EQ(r.status, c.status) << r.output;
+    if (c.says) {
+      EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+  }
+}
+
 TEST_F(RunnerTest, ExitStatusesNameTheProblem) {
   struct Case {
     std::string arguments;
@@ -418,7 +528,7 @@ TEST_F(RunnerTest, DumpSceneListsObjectsWithUiState) {
   for (const auto& o : dump) {
     ASSERT_TRUE(o.contains("path") && o.contains("components") && o.contains("position") &&
                 o.contains("active"));
-    for (const auto& c : o["components"]) sawReceiver = sawReceiver || c == "ClientIdeMessage";
+    for (const auto& c : o["components"]) sawReceiver = sawReceiver || c["type"] == "ClientIdeMessage";
     sawText = sawText || o.contains("text");
     sawGroup = sawGroup || (o.contains("alpha") && o.contains("interactable") && o.contains("blocksInput"));
   }
@@ -658,19 +768,34 @@ TEST_F(RunnerTest, MissionLifeCyclePauseLoseReplayClearNext) {
   EXPECT_EQ(flags["GameManager.GameOver"], false);
 }
 
-TEST_F(RunnerTest, SameSeedAndScenarioGiveTheSameState) {
-  auto scenario = file("s.jsonl", R"({"at": 9, "do": "click", "path": "Canvas/MainMenu/PlayButton"})"
-                                  "\n"
-                                  R"({"at": 9.5, "do": "click", "path": "Canvas/MissionSelection/Mission3"})"
-                                  "\n"
-                                  R"({"at": 10, "do": "click", "path": "Canvas/MissionSelection/PlayButton"})"
-                                  "\n"
-                                  R"({"at": 12, "do": "quit"})"
-                                  "\n");
-  ASSERT_EQ(run("--seed 7 --scenario " + scenario + " --dump-scene " + path("a.json")).status, 0);
-  fs::remove(path("profile.db"));
-  ASSERT_EQ(run("--seed 7 --scenario " + scenario + " --dump-scene " + path("b.json")).status, 0);
-  EXPECT_EQ(readJson("a.json"), readJson("b.json"));
+// A mission with traffic, pedestrians, a kill, random cash and gunfire, played twice from a fresh profile:
+// the state and the scene dump agree byte for byte, and another seed shows the comparison can tell.
+TEST_F(RunnerTest, SameSeedAndScenarioGiveTheSameStateAndSceneDumpByteForByte) {
+  const auto scenario =
+      (fs::path(CM_SOURCE_DIR) / "scenarios/level4_street_shooting.jsonl").lexically_normal().string();
+  const auto play = [&](const std::string& name, const std::string& seed) {
+    fs::remove(path("profile.db"));
+    const auto r = run("--seed " + seed + " --date 2027-01-03 --scenario " + scenario + " --state-out " +
+                       path(name + ".state.json") + " --dump-scene " + path(name + ".scene.json"));
+    std::ifstream state(path(name + ".state.json"), std::ios::binary), scene(path(name + ".scene.json"));
+    std::stringstream a, b;
+    a << state.rdbuf();
+    b << scene.rdbuf();
+    return std::tuple{r, a.str(), b.str()};
+  };
+  const auto [first, firstState, firstScene] = play("first", "1");
+  ASSERT_EQ(first.status, 0) << first.output;
+  const auto [second, secondState, secondScene] = play("second", "1");
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_TRUE(firstState == secondState) << "the two runs' states differ";
+  EXPECT_TRUE(firstScene == secondScene) << "the two runs' scene dumps differ";
+  // The new fields are part of what is compared.
+  EXPECT_FALSE(nlohmann::json::parse(firstState)["audio"].empty());
+  EXPECT_NE(firstScene.find("\"animator\""), std::string::npos);
+  EXPECT_NE(firstScene.find("\"screen\""), std::string::npos);
+
+  const auto [other, otherState, otherScene] = play("other", "2");
+  EXPECT_FALSE(otherState == firstState && otherScene == firstScene) << "another seed changed nothing";
 }
 
 }  // namespace

@@ -403,6 +403,10 @@ void Engine::replaceScene(const std::function<void()>& bringIn) {
   removals_.clear();
   timedRemovals_.clear();
   fixedAccumulator_ = 0.0;
+  // Holding the pointer is the scene's request: a new one starts with it free and shown (a menu after a
+  // mission must take clicks), and a scene that wants it held asks again.
+  input_.cursorVisible = true;
+  input_.cursorLocked = false;
   bringIn();
   for (auto& s : systems_) s->sceneChanged(*this);
 }

@@ -109,10 +109,6 @@ void SceneSystem::switchScene(int buildIndex) {
     pools_.clear();
     lent_.clear();
     switched(buildIndex);
-    // A scene that wants the pointer locked or hidden asks for it itself; a menu after a mission must
-    // not inherit the mission's lock.
-    engine_.input().cursorLocked = false;
-    engine_.input().cursorVisible = true;
     Log::Write("Scene \"" + entry.name + "\" loaded (build index " + std::to_string(buildIndex) + ")");
     builder.commit();
   });

@@ -12,7 +12,7 @@ GuiLabels& GuiLabels::Of(Engine& engine) {
 }
 
 void GuiLabels::label(const UiRect& rect, std::string_view text, int fontSize, glm::vec4 color,
-                      TextAnchor alignment) {
+                      TextAnchor alignment, Ref<SceneObject> owner) {
   if (count_ >= maxLabels) return;
   if (count_ == slots_.size()) slots_.emplace_back();
   GuiLabel& slot = slots_[count_++];
@@ -21,6 +21,7 @@ void GuiLabels::label(const UiRect& rect, std::string_view text, int fontSize, g
   slot.fontSize = fontSize;
   slot.color = color;
   slot.alignment = alignment;
+  slot.owner = owner;
 }
 
 }  // namespace cm

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/engine_system.h"
+#include "platform/core/ref.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_widgets.h"
 
@@ -21,6 +22,7 @@ struct GuiLabel {
   int fontSize = 14;
   glm::vec4 color{1.0f};
   TextAnchor alignment = TextAnchor::UpperLeft;
+  Ref<SceneObject> owner;
 };
 
 class GuiLabels : public EngineSystem {
@@ -33,7 +35,9 @@ class GuiLabels : public EngineSystem {
   void sceneChanged(Engine&) override { count_ = 0; }
 
   // Copies into a slot kept from earlier frames, so a steady GUI pass allocates nothing.
-  void label(const UiRect& rect, std::string_view text, int fontSize, glm::vec4 color, TextAnchor alignment);
+  // `owner`: the object whose component draws it, which the scene dump lists it under.
+  void label(const UiRect& rect, std::string_view text, int fontSize, glm::vec4 color, TextAnchor alignment,
+             Ref<SceneObject> owner = {});
   [[nodiscard]] std::span<const GuiLabel> labels() const { return {slots_.data(), count_}; }
 
  private:
