@@ -26,25 +26,10 @@
 #include "publisher/NuvikPrivacyPolicy.h"
 #include "publisher/SignViewInfo.h"
 #include "support/harness.h"
+#include "support/shared_gl.h"
 
 namespace cm {
 namespace {
-
-struct Gl {
-  std::unique_ptr<OffscreenContext> context;
-  std::unique_ptr<Renderer> renderer;
-  std::string why;
-};
-
-Gl& SharedGl() {
-  static Gl gl = [] {
-    Gl made;
-    made.context = OffscreenContext::Create(&made.why);
-    if (made.context) made.renderer = std::make_unique<Renderer>();
-    return made;
-  }();
-  return gl;
-}
 
 struct ScreenSize {
   const char* name;

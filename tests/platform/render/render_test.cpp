@@ -19,26 +19,10 @@
 #include "platform/ui/ui_widgets.h"
 #include "support/alloc_counter.h"
 #include "support/harness.h"
+#include "support/shared_gl.h"
 
 namespace cm {
 namespace {
-
-// One context and renderer for the whole program: making them costs a driver start-up each.
-struct Gl {
-  std::unique_ptr<OffscreenContext> context;
-  std::unique_ptr<Renderer> renderer;
-  std::string why;
-};
-
-Gl& SharedGl() {
-  static Gl gl = [] {
-    Gl made;
-    made.context = OffscreenContext::Create(&made.why);
-    if (made.context) made.renderer = std::make_unique<Renderer>();
-    return made;
-  }();
-  return gl;
-}
 
 class RenderTest : public ::testing::Test {
  protected:
