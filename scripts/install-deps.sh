@@ -13,6 +13,8 @@ packages=(
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0 xvfb xauth      # drawing with no display: offscreen and under Xvfb
   libcurl4-openssl-dev libtweeny-dev libcpp-httplib-dev     # picture downloads, panel tweens, the test server
   sqlite3                                                   # scripts/mission_screenshots.sh seeds saved games
+  python3-fonttools fonts-droid-fallback                    # tools/subset_font.py cuts the CJK fallback font
+  libxtst-dev                                               # the window test's real X input events
 )
 if [ "${1:-}" = "--web" ]; then
   packages=(emscripten dpkg-dev tcl unicode-data chromium)

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Regenerates docs/screenshots/: the window tour (tests/window/data/window_tour.jsonl) played in the window
 # at 1280x720 under a virtual display, whose capture steps write the menu, a mission's HUD, the driving
-# HUD and the pause panel. Extra arguments go to citymissions.
+# HUD and the pause panel; then scripts/panels_tour.jsonl, which opens every panel of the menu, the
+# sign-in, a native ad, the exit dialog, a phone call, the objective popup, the weapon panel, the
+# game-over panel and the weapon store, from a profile with one mission cleared. Extra arguments go to
+# citymissions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +18,11 @@ mkdir -p docs/screenshots
 cd docs/screenshots
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$root/build/citymissions" --quiet \
   --profile "$work/profile.db" --scenario "$root/tests/window/data/window_tour.jsonl" "$@"
-ls -l menu.png mission_hud.png driving_hud.png pause_panel.png
+"$root/build/citymissions" --headless --quiet --profile "$work/panels.db" --frames 1
+sqlite3 "$work/panels.db" "INSERT OR REPLACE INTO entries(key, kind, value) VALUES('LevelsCleared', 0, 1)"
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$root/build/citymissions" --quiet \
+  --profile "$work/panels.db" --host-config "$root/scenarios/publisher_host.json" \
+  --scenario "$root/scripts/panels_tour.jsonl" "$@"
+ls -l menu.png mission_hud.png driving_hud.png pause_panel.png missions.png settings.png clear_progress.png \
+  your_look.png drones.png cash_store.png sign_in.png native_ad.png exit.png phone_call.png objective.png \
+  weapon_panel.png game_over.png weapon_store.png

@@ -46,7 +46,7 @@ def button(name, caption, pos, size, target, op):
   return {"name": name, "layer": "UI",
           "components": [rect(pos=pos, size=size), image((0.16, 0.3, 0.5, 1)),
                          {"type": "Button", "onClick": [{"target": target, "component": "TrafficManager", "operation": op}]}],
-          "children": [label("Label", caption, 22, stretch(), align="MiddleCenter")]}
+          "children": [label("Label", caption, 22, rect((0, 0), (1, 1), (0, 0), (-12, 0)), align="MiddleCenter")]}
 
 
 def loop(x0, x1, z0, z1, step=25):
@@ -262,7 +262,7 @@ def city():
     {"id": "mapPlane", "name": "MapPlane", "position": [0, -0.9, 0]},
     {"id": "drivingHud", "name": "DrivingHUD", "layer": "UI",
      "components": [{"type": "Canvas", "sortOrder": 0}, {"type": "CanvasGroup"},
-                    {"type": "CanvasScaler", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+                    {"type": "CanvasScaler", "referenceResolution": [1280, 720], "screenMatchMode": "Expand"},
                     stretch(),
                     {"type": "GameUI",
                      "panels": {"tachometer": "tachometer", "miniMap": "miniMap", "bigMap": "bigMap",
@@ -286,7 +286,9 @@ def city():
        {"id": "bigMap", "name": "BigMap", "layer": "UI", "active": False,
         "components": [stretch(), image((0.1, 0.1, 0.1, 0.9))]},
        {"id": "vehicleControl", "name": "DriveControls", "layer": "UI",
-        "components": [stretch(), {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}],
+        # At the wheel the mouse does not look around: the pointer is free for these buttons.
+        "components": [stretch(), {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False},
+                       {"type": "FreePointer"}],
         "children": [button("GetOutButton", "Get out", (540, 80), (140, 60), "traffic", "EnterOrLeaveVehicle")]},
        {"id": "playerControl", "name": "PlayerControls", "layer": "UI",
         "components": [stretch(), {"type": "CanvasGroup"}],

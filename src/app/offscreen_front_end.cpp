@@ -35,7 +35,7 @@ bool OffscreenFrontEnd::open(Engine&) {
   }
   try {
     RendererSettings settings;
-    settings.fontFile = BundledFontFile(programPath_);
+    settings.fontFiles = BundledFontFiles(programPath_);
     renderer_ = std::make_unique<Renderer>(settings);
   } catch (const std::exception& e) {
     std::cerr << "--screenshot-at: cannot draw offscreen here: " << e.what() << "\n";

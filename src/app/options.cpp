@@ -190,6 +190,11 @@ const std::vector<Option>& Options() {
        "draw the screen offscreen once the run reaches SECONDS and write it as a PNG (repeatable)",
        {0, 1'000'000}},
       {"--quiet", nullptr, Set<&RunOptions::quiet>, "no log on stderr"},
+      {"--paced", nullptr, Set<&RunOptions::paced>,
+       "with --scenario in a window: each fixed frame also waits out its --dt of real time, so a program "
+       "playing along with real input sees the game at its own pace"},
+      {"--dev", nullptr, Set<&RunOptions::dev>,
+       "developer tools from the start: the frame-time readout (and, in a window, the overlay F1 toggles)"},
       {"--help", nullptr, Set<&RunOptions::help>, "print this list and exit"},
   };
   return options;

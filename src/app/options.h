@@ -34,6 +34,8 @@ struct RunOptions {
   std::string scenesDirectory;  // empty: found from the program's location
   std::vector<ScreenshotRequest> screenshots;  // drawn offscreen; none: the run makes no GL context
   bool quiet = false;                          // no log on stderr
+  bool paced = false;                          // a scenario in a window waits out each --dt in real time
+  bool dev = false;                            // developer tools from the start: the readout, the overlay
   bool help = false;                           // print the option list instead of running
 };
 

@@ -744,6 +744,7 @@ std::unique_ptr<GameSession> GameSession::Start(const RunOptions& options, const
   NavigationSystem::Of(engine).setBakeCacheDirectory(DefaultNavMeshCacheDirectory());
   engine.addSystem<ProfileCheckpoints>();
   engine.screenSize = {options.screenWidth, options.screenHeight};
+  engine.device().developerTools = options.dev;
   if (auto date = ParseIsoDate(options.date)) engine.device().clock.setDate(*date);
   const std::string receiver = host->receiver();
   engine.host().install(std::move(host));
@@ -805,7 +806,7 @@ int GameSession::finish() {
     // The font the renderer draws with, read for its glyphs alone: a headless run makes no GL context.
     std::unique_ptr<FontCoverage> font;
     if (!options.dumpScenePath.empty()) try {
-        font = std::make_unique<FontCoverage>(BundledFontFile(state_->programPath));
+        font = std::make_unique<FontCoverage>(BundledFontFiles(state_->programPath));
       } catch (const std::exception& e) {
         Log::Write(std::string("scene dump: no glyph check: ") + e.what());
       }

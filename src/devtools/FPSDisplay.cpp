@@ -24,6 +24,8 @@ void FPSDisplay::update() {
 }
 
 void FPSDisplay::onGui() {
+  // A developer's readout: players never see it.
+  if (!engine().device().developerTools) return;
   const int width = engine().screenSize.x;
   const int height = engine().screenSize.y;
   const auto written = fmt::format_to_n(text_.data(), text_.size(), "{:.1f} ms ({:.0f} fps)",

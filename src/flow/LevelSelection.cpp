@@ -1,6 +1,8 @@
 // Mission selection: locks, pictures, labels and the stored selection.
 #include "flow/LevelSelection.h"
 
+#include <algorithm>
+
 #include "flow/ProfileStore.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -59,9 +61,15 @@ void LevelSelection::start() {
       SetActive(mission.LockTexture, true);
     }
   }
-  const int selected = ProfileStore::ReadInt("MissionSelected");
-  Log::Write(std::to_string(selected));
-  MissionSelected(selected);
+  const int stored = ProfileStore::ReadInt("MissionSelected");
+  Log::Write(std::to_string(stored));
+  MissionSelected(OpeningMission(stored, cleared, static_cast<int>(Buttons_Textures.size())));
+}
+
+int LevelSelection::OpeningMission(int stored, int cleared, int missions) {
+  if (missions <= 0) return stored;
+  if (stored >= 0 && stored < missions && stored <= cleared) return stored;
+  return std::clamp(cleared, 0, missions - 1);
 }
 
 void LevelSelection::MissionSelected(int k) {

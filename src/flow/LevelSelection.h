@@ -32,8 +32,13 @@ class LevelSelection : public Component {
 
   void start() override;
 
+  // Locked buttons have no listener, so a player selects only unlocked missions.
   void MissionSelected(int k);
   void InitializeStarsandTicks();
+
+  // The mission the screen opens on: the stored one when it is unlocked, else the last unlocked one
+  // (the weapon store writes 2 whatever the progress, and a profile may hold any value).
+  [[nodiscard]] static int OpeningMission(int stored, int cleared, int missions);
 
  private:
   void showMission(const ButtonsTextures& mission);

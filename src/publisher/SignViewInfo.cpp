@@ -51,7 +51,6 @@ void SignViewInfo::Describe(TypeBuilder<SignViewInfo>& t) {
       .field("TopSixItem", &SignViewInfo::TopSixItem)
       .field("FinalItem", &SignViewInfo::FinalItem)
       .field("customList", &SignViewInfo::customList)
-      .field("tileStep", &SignViewInfo::tileStep)
       .field("m_Action", &SignViewInfo::m_Action)
       .operation("Show", &SignViewInfo::Show)
       .operation("Hide", &SignViewInfo::Hide);
@@ -144,8 +143,6 @@ void SignViewInfo::Init() {
     made->setName(made->name() + std::to_string(i + 1));
     made->setPosition(glm::vec3(0.0f));
     made->setLocalScale(glm::vec3(1.0f));
-    if (auto* rect = made->getComponent<RectTransform>(); rect && !last)
-      rect->anchoredPosition += tileStep * static_cast<float>(i);
     tile->setIndex(i + 1);
     if (static_cast<std::size_t>(i) < customList.size()) {
       const SignInData& style = customList[static_cast<std::size_t>(i)];

@@ -50,14 +50,11 @@ class SignViewInfo : public UIManagerNuvik {
   Ref<SceneObject> Title;
   Ref<SceneObject> CloseBtn;
   Ref<SceneObject> SignInMain;
-  Ref<SceneObject> TopSixGroup;  // parent of the tiles of days 1 to 6
+  Ref<SceneObject> TopSixGroup;  // parent of the tiles of days 1 to 6 (a LayoutGroup lines them up)
   Ref<SceneObject> FinalGroup;   // parent of day 7's tile
   TemplateRef TopSixItem;
   TemplateRef FinalItem;
   std::vector<SignInData> customList;
-  // Offset from one tile of days 1 to 6 to the next, for a parent that does not lay out its children;
-  // zero leaves every tile where its template puts it.
-  glm::vec2 tileStep{0.0f};
   SignAction m_Action;
 
   void start() override;

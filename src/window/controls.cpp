@@ -66,11 +66,12 @@ std::string_view GameKeyName(SDL_Keycode key) {
   }
 }
 
-PointerMode ChoosePointerMode(const Input& input, float timeScale, bool freeKeyHeld) {
-  const bool freed = timeScale < pausedTimeScale || freeKeyHeld;
+PointerMode ChoosePointerMode(const Input& input, float timeScale, bool freeKeyHeld, bool panelWantsPointer) {
+  const bool freed = timeScale < pausedTimeScale || freeKeyHeld || panelWantsPointer;
   PointerMode mode;
   mode.relative = input.cursorLocked && !freed;
-  mode.shown = !mode.relative && (input.cursorVisible || freed);
+  // A hidden free pointer would leave a player clicking blind: whatever hid it, a free one shows.
+  mode.shown = !mode.relative;
   return mode;
 }
 

@@ -15,14 +15,17 @@ namespace cm {
 // The game's name for a key ("W", "LeftShift", "Escape", "F10"), or empty for a key the game never reads.
 [[nodiscard]] std::string_view GameKeyName(SDL_Keycode key);
 
-// How the pointer behaves this frame. The game asks for a locked pointer while the player looks around;
-// a paused game (its panels want clicks) or a held Left Alt frees and shows it.
+// How the pointer behaves this frame. A mission asks for a locked pointer every frame so the mouse
+// looks around on foot; the lock holds only then: a paused game, a shown panel or popup that wants the
+// pointer (FreePointer, the driving controls among them) or a held Left Alt frees and shows it, and a
+// scene that does not ask (the menu) has it free. A free pointer is always shown.
 struct PointerMode {
   bool relative = false;  // the mouse turns the view, the pointer is hidden and held in the window
   bool shown = true;
 };
 inline constexpr float pausedTimeScale = 0.01f;  // the pause runs at 1e-5, a cut-scene's slow motion at 0.1
-[[nodiscard]] PointerMode ChoosePointerMode(const Input& input, float timeScale, bool freeKeyHeld);
+[[nodiscard]] PointerMode ChoosePointerMode(const Input& input, float timeScale, bool freeKeyHeld,
+                                            bool panelWantsPointer);
 
 class Controls {
  public:

@@ -21,6 +21,7 @@ class DeveloperOverlay {
   bool handle(const SDL_Event& event);
   void draw(Engine& engine, const WindowTimes& stats);
   [[nodiscard]] bool shown() const { return shown_; }
+  void setShown(bool shown) { shown_ = shown; }
 
  private:
   bool shown_ = false;

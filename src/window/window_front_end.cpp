@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include "platform/render/gl.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_system.h"
+#include "platform/ui/free_pointer.h"
 #include "window/developer_overlay.h"
 #include "window/sound_output.h"
 
@@ -24,6 +26,7 @@ namespace {
 
 constexpr double slowestFrame = 1.0 / 15.0;  // a stall (a drag of the window, a breakpoint) is one slow frame
 constexpr double quickestFrame = 1e-4;       // the same floor as --dt
+constexpr double realTimeLoadSeconds = 0.6;  // a loading bar a player can read
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -58,8 +61,10 @@ WindowSettings WindowSettingsFor(const RunOptions& options, const std::string& p
   settings.size = {options.screenWidth, options.screenHeight};
   // Pictures at set times are the ones a headless run takes only at its fixed frames.
   settings.fixedFrames = !options.scenarioPath.empty() || !options.screenshots.empty();
+  settings.paced = options.paced;
   settings.assetsDirectory = FindAssetsDirectory(programPath);
   settings.programPath = programPath;
+  settings.developer = options.dev;
   settings.screenshots = options.screenshots;
   return settings;
 }
@@ -137,6 +142,8 @@ bool WindowFrontEnd::open(Engine& engine) {
   SDL_GL_MakeCurrent(window_, context_);
   // A scenario runs as fast as it can; play waits for the display. The page's frames pace themselves.
   if (!settings_.browser) SDL_GL_SetSwapInterval(settings_.fixedFrames ? 0 : 1);
+  // Played in real time, a load lasts long enough for its bar to be seen filling.
+  if (!settings_.fixedFrames) SceneSystem::Of(engine).minimumLoadSeconds = realTimeLoadSeconds;
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
   engine.screenSize = {width, height};
@@ -144,13 +151,14 @@ bool WindowFrontEnd::open(Engine& engine) {
                          reinterpret_cast<const char*>(glGetString(GL_VERSION))));
   try {
     RendererSettings drawing;
-    drawing.fontFile = BundledFontFile(settings_.programPath);
+    drawing.fontFiles = BundledFontFiles(settings_.programPath);
     renderer_ = std::make_unique<Renderer>(drawing);
   } catch (const std::exception& e) {
     // The game still plays and answers; the window only shows its clear colour.
     Log::Write(std::string("Window: no renderer: ") + e.what());
   }
   overlay_ = std::make_unique<DeveloperOverlay>(window_, context_, settings_.browser);
+  overlay_->setShown(settings_.developer);
   sound_ = std::make_unique<SoundOutput>();
   sound_->open(settings_.assetsDirectory + "/audio");
   return true;
@@ -174,10 +182,17 @@ void WindowFrontEnd::beforeFrame(Engine& engine) {
     controls_.handle(event, engine.input(), engine.screenSize);
   }
   controls_.beforeFrame(engine.input());
+  engine.device().developerTools = settings_.developer || (overlay_ && overlay_->shown());
   logicStart_ = Clock::now();
 }
 
 double WindowFrontEnd::frameSeconds(double fixedSeconds) {
+  // Paced, the game takes as long as it says: a frame never starts before its predecessor's time is up.
+  if (settings_.fixedFrames && settings_.paced && started_) {
+    const auto due =
+        lastFrame_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fixedSeconds));
+    std::this_thread::sleep_until(due);
+  }
   const auto now = Clock::now();
   const double measured = started_ ? std::chrono::duration<double>(now - lastFrame_).count() : fixedSeconds;
   lastFrame_ = now;
@@ -272,8 +287,8 @@ std::vector<ScreenshotRequest> WindowFrontEnd::missingScreenshots() const {
 }
 
 void WindowFrontEnd::applyPointerMode(Engine& engine) {
-  const PointerMode mode =
-      ChoosePointerMode(engine.input(), engine.time().timeScale, controls_.freeKeyHeld());
+  const PointerMode mode = ChoosePointerMode(engine.input(), engine.time().timeScale, controls_.freeKeyHeld(),
+                                             PointerWantedFree(engine));
   controls_.setMode(mode);
   if (mode.relative != appliedMode_.relative) SDL_SetRelativeMouseMode(mode.relative ? SDL_TRUE : SDL_FALSE);
   if (mode.shown != appliedMode_.shown) SDL_ShowCursor(mode.shown ? SDL_ENABLE : SDL_DISABLE);

@@ -24,8 +24,10 @@ class SoundOutput;
 struct WindowSettings {
   glm::ivec2 size{1280, 720};
   bool fixedFrames = false;  // a scenario run keeps the fixed frame time, so it ends as it would headless
+  bool paced = false;        // and waits out each fixed frame in real time, for a program playing along
   std::string assetsDirectory;
   std::string programPath;  // where the bundled font is looked for
+  bool developer = false;   // --dev: the overlay up from the start, the frame-time readout always
   // A page's canvas: a GL ES 3.0 context (WebGL2), paced by the page's animation frames.
   bool browser = false;
   std::vector<ScreenshotRequest> screenshots;  // --screenshot-at, drawn from the window's own frames

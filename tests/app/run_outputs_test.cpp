@@ -52,7 +52,7 @@ class RunOutputsTest : public ::testing::Test {
   }
 
   TestWorld world_{{.game = true}};
-  FontCoverage font_{BundledFontFile()};
+  FontCoverage font_{BundledFontFiles()};
 };
 
 TEST_F(RunOutputsTest, TheDumpFollowsRectanglesTextsLabelsAnimatorsAndEnabledFlags) {
@@ -72,13 +72,18 @@ TEST_F(RunOutputsTest, TheDumpFollowsRectanglesTextsLabelsAnimatorsAndEnabledFla
 
   EXPECT_EQ(entry("Canvas/Panel/Label")["text"], "Go");
   EXPECT_EQ(entry("Canvas/Panel/Label")["glyphsInFont"], true);
-  world_.component<Text>("Canvas/Panel/Label")->text = "Ça va\n北京";  // Latin-1 and a line break, then CJK
+  // Latin-1 and a line break, then CJK from the fallback font; a Tibetan mark no font of the game has.
+  world_.component<Text>("Canvas/Panel/Label")->text = "Ça va\n北京";
   EXPECT_EQ(entry("Canvas/Panel/Label")["text"], "Ça va\n北京");
+  EXPECT_EQ(entry("Canvas/Panel/Label")["glyphsInFont"], true);
+  world_.component<Text>("Canvas/Panel/Label")->text = "Ça va\n\u0fd0";
   EXPECT_EQ(entry("Canvas/Panel/Label")["glyphsInFont"], false);
   world_.component<Text>("Canvas/Panel/Label")->text = "Ça va\nŁódź";
   EXPECT_EQ(entry("Canvas/Panel/Label")["glyphsInFont"], true);
 
-  // The readout draws over the screen's top; its text follows the frame time.
+  // The readout, for developers, draws over the screen's top; its text follows the frame time.
+  world_->device().developerTools = true;
+  world_.frames(1);
   const Json shown = entry("DevTools")["guiLabels"];
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0]["screen"], Json::array({0.0, 0.0, 1280.0, 14.0}));

@@ -379,14 +379,14 @@ TEST_F(RunnerTest, ATapThatLandsOnAnythingButItsTargetFailsTheRunNamingWhatIsThe
       {R"({"at": 9, "do": "click", "path": "Canvas/MainMenu/SettingsButton"}
 {"at": 10, "do": "click", "path": "Canvas/MainMenu/PlayButton"}
 {"at": 11, "do": "expect", "log": "never reached"})",
-       1, "covered.jsonl:2: click: Canvas/MainMenu/PlayButton at (640, 420) lands on Canvas/Settings"},
+       1, "covered.jsonl:2: click: Canvas/MainMenu/PlayButton at (465, 455) lands on Canvas/Settings"},
       {R"({"at": 9, "do": "touch", "path": "Canvas/MainMenu/SettingsButton"}
-{"at": 10, "do": "touch", "x": 640, "y": 420})",
-       1, "covered.jsonl:2: touch: the world at (640, 420) lands on Canvas/Settings"},
-      {R"({"at": 9, "do": "touch", "x": 640, "y": 420}
+{"at": 10, "do": "touch", "x": 465, "y": 455})",
+       1, "covered.jsonl:2: touch: the world at (465, 455) lands on Canvas/Settings"},
+      {R"({"at": 9, "do": "touch", "x": 465, "y": 455}
 {"at": 10, "do": "expect", "log": "never reached"})",
        1,
-       "covered.jsonl:1: touch: the world at (640, 420) lands on Canvas/MainMenu/PlayButton/Label (a part of "
+       "covered.jsonl:1: touch: the world at (465, 455) lands on Canvas/MainMenu/PlayButton/Label (a part of "
        "Canvas/MainMenu/PlayButton)"},
       // Landing on a part of the target (the button's label) is landing on the target.
       {R"({"at": 9, "do": "expect", "object": "Canvas/MissionSelection", "visible": false}

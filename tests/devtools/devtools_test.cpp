@@ -34,10 +34,13 @@ class DevToolsTest : public ::testing::Test {
   TestWorld world{{.game = true}};
 };
 
-TEST_F(DevToolsTest, ReadoutConvergesOnASteadyFrameTimeAndDrawsWhiteAcrossTheTop) {
+TEST_F(DevToolsTest, ReadoutConvergesOnASteadyFrameTimeAndDrawsWhiteAcrossTheTopOnlyForDevelopers) {
   load(R"({"objects": [{"name": "Fps", "components": [{"type": "FPSDisplay"}]}]})");
   world.frames(300, 0.02f);
   EXPECT_NEAR(world.component<FPSDisplay>("Fps")->deltaTime, 0.02f, 1e-5f);
+  EXPECT_TRUE(GuiLabels::Of(world.engine()).labels().empty()) << "a player's screen shows no readout";
+  world->device().developerTools = true;  // the overlay is up, or --dev
+  world.frames(1, 0.02f);
   const auto labels = GuiLabels::Of(world.engine()).labels();
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0].text, "20.0 ms (50 fps)");
@@ -107,6 +110,13 @@ TEST_F(DevToolsTest, PointerIsHiddenAtStartAndLockedEveryFrame) {
   world->input().cursorLocked = false;  // the window lost focus
   world.frames(1);
   EXPECT_TRUE(world->input().cursorLocked);
+
+  // The next scene (a menu) has no lock asking for it: the switch frees and shows the pointer.
+  world.setBuildList({{"Menu", world.writeFile("menu.json", R"({"objects": [{"name": "Title"}]})")}});
+  world.switchScene(0);
+  world.frames(1);
+  EXPECT_FALSE(world->input().cursorLocked);
+  EXPECT_TRUE(world->input().cursorVisible);
 }
 
 constexpr const char* panelScene = R"({

@@ -217,6 +217,34 @@ TEST_F(FrontEndTest, SelectionUnlocksUpToProgressAndStoresTheChoice) {
   }
 }
 
+// Play starts what the screen shows, and what it shows is never locked, whatever the profile holds.
+TEST_F(FrontEndTest, TheScreenOpensOnTheStoredMissionOnlyWhenItIsUnlocked) {
+  struct Case {
+    const char* what;
+    int cleared, stored, opens;
+  } cases[] = {
+      {"the stored mission, unlocked", 2, 1, 1},
+      {"back from the weapon store with one mission cleared", 1, 2, 1},
+      {"a fresh profile", 0, 0, 0},
+      {"past the last mission after clearing them all", 3, 3, 2},
+      {"a stored value no mission has", 1, -4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld fresh{{.game = true}};
+    ProfileStore::WriteInt("LevelsCleared", c.cleared);
+    ProfileStore::WriteInt("MissionSelected", c.stored);
+    fresh.loadText(menuScene, "menu.json");
+    fresh.frames(1);
+    EXPECT_EQ(ProfileStore::ReadInt("MissionSelected"), c.opens);
+    const std::string names[] = {"One", "Two", "Three"};
+    EXPECT_EQ(fresh->find("Name")->getComponent<Text>()->text, names[c.opens]);
+    EXPECT_EQ(ProfileStore::ReadString("LevelName"), names[c.opens]);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(fresh->findByPath("G" + std::to_string(i), true)->activeSelf(), i == c.opens) << i;
+  }
+}
+
 TEST_F(FrontEndTest, MissionSelectedShowsOneMissionAndOutOfRangeHidesAll) {
   ProfileStore::WriteInt("LevelsCleared", 2);
   load();

@@ -129,17 +129,27 @@ TEST_F(MissionLevelsTest, Level9TheLookoutShowsItsDisplayAndSteersToTheNearerCov
   EXPECT_EQ(action.target.get(), world.object("Lookout/Cover1"));
 }
 
-TEST_F(MissionLevelsTest, TheObjectivePanelOpensFromItsInfoButtonAndShowsTheMissionsRow) {
+// The objective popup shows the mission's own name and objective, only once asked, and OK puts it away.
+TEST_F(MissionLevelsTest, TheObjectivePanelOpensFromItsInfoButtonAndItsOkClosesIt) {
   ProfileStore::WriteInt("MissionSelected", 1);
   boot(3);
   auto& animator = *world.component<Animator>("Canvas/HUD/ObjectivePanel");
-  EXPECT_EQ(world.component<Text>("Canvas/HUD/ObjectivePanel/ObjectiveText")->text, "Mission one Objective");
+  auto& group = *world.component<CanvasGroup>("Canvas/HUD/ObjectivePanel");
+  EXPECT_EQ(world.component<Text>("Canvas/HUD/ObjectivePanel/Title")->text, "Harbour Run");
+  EXPECT_EQ(world.component<Text>("Canvas/HUD/ObjectivePanel/ObjectiveText")->text,
+            ProfileStore::ReadString("LevelObjective"));
   EXPECT_FALSE(animator.getBool("StartMission"));
+  EXPECT_FLOAT_EQ(group.alpha, 0.0f) << "hidden until asked for";
   world.tap("Canvas/HUD/InfoButton");
+  world.frames(20);
   EXPECT_TRUE(animator.getBool("StartMission"));
+  EXPECT_FLOAT_EQ(group.alpha, 1.0f);
   EXPECT_FALSE(world.object("Canvas/HUD/InfoButton")->activeSelf());
   world.tap("Canvas/HUD/ObjectivePanel/CloseButton");
+  world.frames(20);
   EXPECT_FALSE(animator.getBool("StartMission"));
+  EXPECT_FLOAT_EQ(group.alpha, 0.0f) << "OK closes it";
+  EXPECT_FALSE(group.blocksRaycasts);
   EXPECT_TRUE(world.object("Canvas/HUD/InfoButton")->activeSelf());
 }
 

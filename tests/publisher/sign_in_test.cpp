@@ -27,7 +27,7 @@ constexpr const char* signScene = R"({"objects": [
      "components": [{"type": "RectTransform"}, {"type": "CanvasGroup"}], "children": [
        {"id": "six", "name": "TopSix"}, {"id": "final", "name": "Final"}]},
     {"name": "SignIn", "components": [{"type": "SignViewInfo", "GroupView": "group", "MaskBg": "mask",
-       "TopSixGroup": "six", "FinalGroup": "final", "TopSixItem": "tile", "FinalItem": "tile", "tileStep": [100, 0],
+       "TopSixGroup": "six", "FinalGroup": "final", "TopSixItem": "tile", "FinalItem": "tile",
        "customList": [{"BgColor": [1, 0, 0, 1]}, {"Bg": "gold"}],
        "m_Action": {"listeners": ["listener"]}}]}]}],
   "templates": [
@@ -97,8 +97,6 @@ TEST_F(SignInTest, FirstOpeningBuildsSevenDaysFromTodayWithOnlyTheFirstClaimable
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(tiles[static_cast<std::size_t>(i)]->ItemText.get()->text, "第" + std::to_string(i + 1) + "天");
     EXPECT_EQ(tiles[static_cast<std::size_t>(i)]->object().parent()->name(), i < 6 ? "TopSix" : "Final");
-    EXPECT_EQ(tiles[static_cast<std::size_t>(i)]->object().getComponent<RectTransform>()->anchoredPosition.x,
-              i < 6 ? 100.0f * static_cast<float>(i) : 0.0f);
   }
   EXPECT_FALSE(tiles[1]->button()->interactable);
   EXPECT_FALSE(tiles[1]->ItemTigGroup.get()->activeSelf());

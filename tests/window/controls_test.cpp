@@ -157,28 +157,30 @@ TEST_F(ControlsTest, FingersBecomeTouchesThatGoDownMoveAndLift) {
   EXPECT_TRUE(world->input().touches().empty());
 }
 
-TEST(PointerMode, LockedLooksUnlessPausedOrFreedByLeftAlt) {
+TEST(PointerMode, TheLockHoldsOnlyInFreePlay) {
   struct Case {
     const char* what;
     bool locked, visible;
     float timeScale;
-    bool alt;
-    bool relative, shown;
+    bool alt, panel;
+    bool relative;
   } cases[] = {
-      {"menu: free and shown", false, true, 1.0f, false, false, true},
-      {"game hides a free pointer", false, false, 1.0f, false, false, false},
-      {"mission: locked looks", true, false, 1.0f, false, true, false},
-      {"slow motion still looks", true, false, 0.1f, false, true, false},
-      {"paused: freed and shown", true, false, 1e-5f, false, false, true},
-      {"Left Alt frees it", true, false, 1.0f, true, false, true},
+      {"menu: free", false, true, 1.0f, false, false, false},
+      {"a scene that hid a free pointer still shows it", false, false, 1.0f, false, false, false},
+      {"mission on foot: locked looks", true, false, 1.0f, false, false, true},
+      {"slow motion still looks", true, false, 0.1f, false, false, true},
+      {"paused: freed", true, false, 1e-5f, false, false, false},
+      {"a panel or popup up (game over, a phone call, driving): freed", true, false, 1.0f, false, true,
+       false},
+      {"Left Alt frees it", true, false, 1.0f, true, false, false},
   };
   for (const Case& c : cases) {
     Input input;
     input.cursorLocked = c.locked;
     input.cursorVisible = c.visible;
-    const PointerMode mode = ChoosePointerMode(input, c.timeScale, c.alt);
+    const PointerMode mode = ChoosePointerMode(input, c.timeScale, c.alt, c.panel);
     EXPECT_EQ(mode.relative, c.relative) << c.what;
-    EXPECT_EQ(mode.shown, c.shown) << c.what;
+    EXPECT_EQ(mode.shown, !c.relative) << c.what;
   }
 }
 

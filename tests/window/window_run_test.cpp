@@ -27,6 +27,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_widgets.h"
+#include "window/virtual_display.h"
 #include "window/window_front_end.h"
 
 namespace cm {
@@ -34,61 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-// An Xvfb server of its own for the test; it goes with the test.
-class VirtualDisplay {
- public:
-  // A display number from the process id, so tests running side by side ask for different ones; a
-  // number that is taken, or a server that does not come up, moves on to the next.
-  VirtualDisplay() {
-    for (int number = 200 + static_cast<int>(getpid() % 700), tries = 0; tries < 8; ++number, ++tries) {
-      if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-      if (start(number)) return;
-    }
-  }
-  ~VirtualDisplay() { stop(); }
-  [[nodiscard]] const std::string& name() const { return name_; }
-
- private:
-  bool start(int number) {
-    const std::string display = ":" + std::to_string(number);
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test killed on its timeout takes its server with it
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, STDERR_FILENO);
-      dup2(devnull, STDOUT_FILENO);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int wait = 0; wait < 200; ++wait) {  // up to ten seconds
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;  // it gave up: the number was taken after all
-        return false;
-      }
-      if (fs::exists(socket)) {
-        usleep(100'000);  // the socket is there just before the server listens on it
-        name_ = display;
-        return true;
-      }
-      usleep(50'000);
-    }
-    stop();
-    return false;
-  }
-  void stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 // A label seen at the moment of a capture: where the UI model puts it and its colour.
 struct LabelSeen {
@@ -244,10 +190,11 @@ TEST(WindowRun, TheTourEndsAsHeadlessAndItsCapturesShowTheirLabels) {
   settings.assetsDirectory = std::string(CM_SOURCE_DIR) + "/assets";
   settings.programPath = CM_CITYMISSIONS_EXE;
   WindowFrontEnd frontEnd(settings);
-  const std::map<std::string, std::string> labels{{"menu.png", "Canvas/MainMenu/Title"},
-                                                  {"mission_hud.png", "Canvas/HUD/Clock"},
-                                                  {"driving_hud.png", "DrivingHUD/Tachometer/Speed"},
-                                                  {"pause_panel.png", "Panels/PausePanel/Title"}};
+  const std::map<std::string, std::string> labels{
+      {"menu.png", "Canvas/MainMenu/Title"},
+      {"mission_hud.png", "Canvas/HUD/Clock"},
+      {"driving_hud.png", "DrivingHUD/Tachometer/Speed"},
+      {"pause_panel.png", "Panels/PausePanel/ResumeButton/Label"}};
   PlayerAtTheWindow player(frontEnd, escapeAt, labels);
   ASSERT_EQ(RunGame(*options, CM_CITYMISSIONS_EXE, player), ExitOk);
 

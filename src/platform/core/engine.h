@@ -44,6 +44,9 @@ struct Device {
   std::vector<std::string> openedPages;
   std::vector<CaptureRequest> pendingCaptures;
   CalendarClock clock;  // the local date the game reads
+  // Developer utilities that draw (the frame-time readout) show only while this holds: a front end's
+  // developer overlay is up, or the run was started for developers (--dev).
+  bool developerTools = false;
 };
 
 class Engine {

@@ -1,10 +1,9 @@
-// Glyph lookups in the font file through stb_truetype.
+// Glyph lookups in the font files through stb_truetype.
 #include "platform/render/font_coverage.h"
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <vector>
 
 #include <stb_truetype.h>
 
@@ -17,21 +16,25 @@ struct FontCoverage::Font {
   stbtt_fontinfo info{};
 };
 
-FontCoverage::FontCoverage(const std::string& fontFile) : font_(std::make_unique<Font>()) {
-  std::ifstream in(fontFile, std::ios::binary);
-  if (!in) throw std::runtime_error(fontFile + ": cannot read the font");
-  font_->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (font_->file.empty() ||
-      !stbtt_InitFont(&font_->info, font_->file.data(), stbtt_GetFontOffsetForIndex(font_->file.data(), 0)))
-    throw std::runtime_error(fontFile + ": not a font stb_truetype can read");
+FontCoverage::FontCoverage(const std::vector<std::string>& fontFiles) {
+  if (fontFiles.empty()) throw std::runtime_error("no font to draw texts with");
+  for (const std::string& fontFile : fontFiles) {
+    auto font = std::make_unique<Font>();
+    std::ifstream in(fontFile, std::ios::binary);
+    if (!in) throw std::runtime_error(fontFile + ": cannot read the font");
+    font->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (font->file.empty() ||
+        !stbtt_InitFont(&font->info, font->file.data(), stbtt_GetFontOffsetForIndex(font->file.data(), 0)))
+      throw std::runtime_error(fontFile + ": not a font stb_truetype can read");
+    fonts_.push_back(std::move(font));
+  }
 }
 
 FontCoverage::~FontCoverage() = default;
 
 bool FontCoverage::drawn(char32_t codepoint) const {
-  for (const GlyphRange& range : bakedGlyphRanges)
-    if (codepoint >= range.first && codepoint < range.first + static_cast<char32_t>(range.count))
-      return stbtt_FindGlyphIndex(&font_->info, static_cast<int>(codepoint)) != 0;
+  for (const auto& font : fonts_)
+    if (stbtt_FindGlyphIndex(&font->info, static_cast<int>(codepoint)) != 0) return true;
   return false;
 }
 

@@ -1,25 +1,20 @@
-// Which characters the game's font draws as glyphs, read from the font file alone, without a GL context,
+// Which characters the game's fonts draw as glyphs, read from the font files alone, without a GL context,
 // so a headless run can tell whether a label would show boxes.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cm {
 
-// The characters the font atlas bakes: printable ASCII, Latin-1 and Latin Extended-A. Any other is drawn
-// as an outlined box, as is one of these the font lacks.
-struct GlyphRange {
-  char32_t first;
-  int count;
-};
-inline constexpr GlyphRange bakedGlyphRanges[] = {{32, 95}, {160, 224}};
-
+// The same chain the font atlas draws from (BundledFontFiles): a character some font of it has is drawn
+// as a glyph, any other as an outlined box.
 class FontCoverage {
  public:
-  // Throws std::runtime_error when the file cannot be read or is no font.
-  explicit FontCoverage(const std::string& fontFile);
+  // Throws std::runtime_error when a file cannot be read or is no font, or the list is empty.
+  explicit FontCoverage(const std::vector<std::string>& fontFiles);
   ~FontCoverage();
   FontCoverage(const FontCoverage&) = delete;
   FontCoverage& operator=(const FontCoverage&) = delete;
@@ -31,7 +26,7 @@ class FontCoverage {
 
  private:
   struct Font;
-  std::unique_ptr<Font> font_;
+  std::vector<std::unique_ptr<Font>> fonts_;
 };
 
 }  // namespace cm

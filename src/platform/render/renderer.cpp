@@ -48,10 +48,14 @@ glm::u8vec4 FramePixels::at(int x, int y) const {
 Renderer::Renderer(RendererSettings settings)
     : settings_(std::move(settings)),
       scene_(std::make_unique<ScenePass>()),
-      ui_(std::make_unique<UiPass>(settings_.fontFile.empty() ? BundledFontFile() : settings_.fontFile,
+      ui_(std::make_unique<UiPass>(settings_.fontFiles.empty() ? BundledFontFiles() : settings_.fontFiles,
                                    [this](const std::string& name) { return picture(name); })) {}
 
 Renderer::~Renderer() = default;
+
+const std::vector<DrawnText>& Renderer::lastTexts() const { return ui_->drawnTexts(); }
+
+bool Renderer::fontCovers(char32_t codepoint) const { return ui_->font().covers(codepoint); }
 
 const Texture* Renderer::picture(const std::string& name) const {
   if (auto t = targets_.find(name); t != targets_.end()) return &t->second->color();
@@ -220,18 +224,26 @@ void DropCaptures(Engine& engine) {
   pending.clear();
 }
 
-std::string BundledFontFile(const std::string& programPath) {
+std::vector<std::string> BundledFontFiles(const std::string& programPath) {
   namespace fs = std::filesystem;
-  const fs::path relative = fs::path("fonts") / "DejaVuSans.ttf";
-  std::error_code ec;
-  if (!programPath.empty()) {
-    const fs::path exe = fs::weakly_canonical(fs::path(programPath), ec);
-    if (!ec)
-      for (const fs::path& candidate : {exe.parent_path() / "assets" / relative,
-                                        exe.parent_path() / "../share/citymissions/assets" / relative})
-        if (fs::exists(candidate, ec)) return candidate.string();
+  std::vector<std::string> files;
+  for (const char* name : {"DejaVuSans.ttf", "DroidSansFallbackSubset.ttf"}) {
+    const fs::path relative = fs::path("fonts") / name;
+    std::error_code ec;
+    std::string found = (fs::path(CM_SOURCE_ASSETS_DIR) / relative).string();
+    if (!programPath.empty()) {
+      const fs::path exe = fs::weakly_canonical(fs::path(programPath), ec);
+      if (!ec)
+        for (const fs::path& candidate : {exe.parent_path() / "assets" / relative,
+                                          exe.parent_path() / "../share/citymissions/assets" / relative})
+          if (fs::exists(candidate, ec)) {
+            found = candidate.string();
+            break;
+          }
+    }
+    files.push_back(std::move(found));
   }
-  return (fs::path(CM_SOURCE_ASSETS_DIR) / relative).string();
+  return files;
 }
 
 }  // namespace cm

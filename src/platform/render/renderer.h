@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/drawn_text.h"
 #include "platform/render/frame_stats.h"
 
 namespace cm {
@@ -23,7 +24,7 @@ class Texture;
 class RenderTarget;
 
 struct RendererSettings {
-  std::string fontFile;  // empty: the bundled font (BundledFontFile)
+  std::vector<std::string> fontFiles;  // the fallback chain, first font first; empty: the bundled fonts
   // Size of a picture a camera draws into when no image on a canvas shows it. [Units: pixels]
   glm::ivec2 defaultTargetSize{256, 256};
 };
@@ -58,6 +59,10 @@ class Renderer {
   bool loadPicture(const std::string& name, const std::string& file);
 
   [[nodiscard]] const FrameStats& lastStats() const { return last_; }
+  // The texts of the last frame drawn, where their glyphs landed (see DrawnText).
+  [[nodiscard]] const std::vector<DrawnText>& lastTexts() const;
+  // Whether some font the renderer draws with has the character.
+  [[nodiscard]] bool fontCovers(char32_t codepoint) const;
 
  private:
   const Texture* picture(const std::string& name) const;
@@ -83,8 +88,8 @@ void FulfilCaptures(Renderer& renderer, Engine& engine, const std::string& folde
 // Takes them and writes nothing, with one log line: for a front end that cannot draw.
 void DropCaptures(Engine& engine);
 
-// The font the game ships (assets/fonts/DejaVuSans.ttf): beside the program, in an installed share
-// folder, else in the source tree.
-[[nodiscard]] std::string BundledFontFile(const std::string& programPath = {});
+// The fonts the game ships, in fallback order (assets/fonts: DejaVuSans.ttf for Latin, then the CJK
+// subset): beside the program, in an installed share folder, else in the source tree.
+[[nodiscard]] std::vector<std::string> BundledFontFiles(const std::string& programPath = {});
 
 }  // namespace cm

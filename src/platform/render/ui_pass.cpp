@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -53,10 +54,17 @@ glm::mat3 Scale2(glm::vec2 s) {
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
+// Punctuation that closes what came before: a line never starts with it.
+bool ClosesText(char32_t c) {
+  constexpr std::u32string_view closing =
+      U",.:;!?)]}%\u3001\u3002\uff0c\uff1a\uff1b\uff01\uff1f\uff09\u300d\u300f";
+  return closing.find(c) != std::u32string_view::npos;
+}
+
 }  // namespace
 
-UiPass::UiPass(const std::string& fontFile, PictureLookup pictures)
-    : font_(fontFile),
+UiPass::UiPass(const std::vector<std::string>& fontFiles, PictureLookup pictures)
+    : font_(fontFiles),
       pictures_(std::move(pictures)),
       program_(vertexShader, fragmentShader),
       batch_({2, 2, 4}, true),
@@ -80,6 +88,8 @@ void UiPass::flush() {
   } else {
     glDisable(GL_SCISSOR_TEST);
   }
+  // Glyphs baked while the batch grew go up before it draws.
+  static_cast<void>(font_.texture());
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   batch_.upload(vertices_);
@@ -118,6 +128,7 @@ void UiPass::draw(Engine& engine, glm::ivec2 size, FrameStats& stats) {
   texture_ = font_.texture().id();
   clip_ = Clip{};
 
+  drawnTexts_.clear();
   canvases_.clear();
   ForEachComponent<Canvas>(engine, [&](Canvas& canvas) {
     if (canvas.isActiveAndEnabled() && canvas.isRootCanvas()) canvases_.push_back(&canvas);
@@ -132,12 +143,15 @@ void UiPass::draw(Engine& engine, glm::ivec2 size, FrameStats& stats) {
 
   if (const GuiLabels* labels = engine.system<GuiLabels>()) {
     UiPlacement screenPlacement;
+    int index = 0;
     for (const GuiLabel& label : labels->labels()) {
       // Labels measure from the top left; the screen's rectangles from the bottom left.
       UiRect rect = label.rect;
       rect.min.y = screen.y - label.rect.min.y - label.rect.size.y;
+      DrawnText& record = drawnTexts_.emplace_back();
+      record.guiLabel = index++;
       drawText(screenPlacement, rect, label.text, static_cast<float>(label.fontSize), label.alignment,
-               label.color, Clip{});
+               label.color, Clip{}, false, record);
     }
   }
   flush();
@@ -160,8 +174,10 @@ void UiPass::walk(const SceneObject& object, const Clip& clip) {
       const float alpha = text->visibleAlpha();
       if (alpha <= 0.0f || text->text.empty()) continue;
       const UiPlacement placement = PlacementOf(object);
+      DrawnText& record = drawnTexts_.emplace_back();
+      record.text = text;
       drawText(placement, placement.local, text->text, static_cast<float>(text->fontSize), text->alignment,
-               glm::vec4(glm::vec3(text->color), alpha), clip);
+               glm::vec4(glm::vec3(text->color), alpha), clip, true, record);
     }
   }
   Clip inner = clip;
@@ -204,46 +220,130 @@ void UiPass::drawImage(const Image& image, const Clip& clip) {
   }
 }
 
-void UiPass::layout(std::string_view text, float fontSize, float width) {
-  // Greedy word wrap: a line breaks at the last space that keeps it inside the width, or at a newline;
-  // a word longer than the width stays whole on a line of its own.
+void UiPass::layout(std::string_view text, float fontSize, float width, bool breakWords) {
+  // Greedy wrap: a line ends at the last break that keeps it inside the width (a space, which the break
+  // swallows, or either side of a CJK character) or at a newline; with `breakWords`, a word wider than
+  // the line breaks where it reaches the edge, else it stays whole on a line of its own.
   lines_.clear();
-  std::size_t lineBegin = 0, at = 0, lastSpace = std::string_view::npos;
-  float lineWidth = 0.0f, widthAtSpace = 0.0f;
+  widest_ = 0.0f;
+  const auto push = [&](std::size_t begin, std::size_t end, float lineWidth) {
+    lines_.push_back({begin, end, lineWidth});
+    widest_ = std::max(widest_, lineWidth);
+  };
+  constexpr std::size_t none = std::string_view::npos;
+  std::size_t lineBegin = 0, at = 0, breakEnd = none, breakResume = 0;
+  float lineWidth = 0.0f, widthAtBreak = 0.0f;
+  bool afterSpace = false;
+  const bool wraps = width > 0.0f;
   while (at < text.size()) {
     const std::size_t here = at;
     const char32_t c = NextCodepoint(text, at);
     if (c == U'\n') {
-      lines_.push_back({lineBegin, here, lineWidth});
+      push(lineBegin, here, afterSpace ? widthAtBreak : lineWidth);
       lineBegin = at;
       lineWidth = 0.0f;
-      lastSpace = std::string_view::npos;
+      breakEnd = none;
+      afterSpace = false;
       continue;
     }
     const float advance = font_.glyph(c, fontSize).advance;
     if (IsSpace(c)) {
-      lastSpace = here;
-      widthAtSpace = lineWidth;
-    } else if (lineWidth + advance > width + 0.01f && lastSpace != std::string_view::npos && width > 0.0f) {
-      lines_.push_back({lineBegin, lastSpace, widthAtSpace});
-      // The new line starts after the space and holds what came since.
-      std::size_t restart = lastSpace;
-      static_cast<void>(NextCodepoint(text, restart));
-      lineBegin = restart;
-      lineWidth = 0.0f;
-      for (std::size_t i = restart; i < here;)
-        lineWidth += font_.glyph(NextCodepoint(text, i), fontSize).advance;
-      lastSpace = std::string_view::npos;
+      // A run of spaces is one break; spaces may hang past the edge and do not count in the width.
+      if (!afterSpace) {
+        breakEnd = here;
+        widthAtBreak = lineWidth;
+      }
+      breakResume = at;
+      afterSpace = true;
+      lineWidth += advance;
+      continue;
+    }
+    afterSpace = false;
+    const bool wide = BreaksAnywhere(c);
+    if (ClosesText(c) && breakEnd == here) breakEnd = none;  // no break between a word and its stop
+    if (wide && !ClosesText(c) && here > lineBegin && breakResume != here) {
+      breakEnd = breakResume = here;
+      widthAtBreak = lineWidth;
+    }
+    if (wraps && lineWidth + advance > width + 0.01f && here > lineBegin) {
+      if (breakEnd != none && breakEnd > lineBegin) {
+        push(lineBegin, breakEnd, widthAtBreak);
+        lineBegin = breakResume;
+        lineWidth = 0.0f;
+        for (std::size_t i = lineBegin; i < here;)
+          lineWidth += font_.glyph(NextCodepoint(text, i), fontSize).advance;
+        breakEnd = none;
+      } else if (breakWords) {
+        push(lineBegin, here, lineWidth);
+        lineBegin = here;
+        lineWidth = 0.0f;
+        breakEnd = none;
+      }
     }
     lineWidth += advance;
+    if (wide) {
+      breakEnd = breakResume = at;
+      widthAtBreak = lineWidth;
+    }
   }
-  lines_.push_back({lineBegin, text.size(), lineWidth});
+  push(lineBegin, text.size(), afterSpace ? widthAtBreak : lineWidth);
+}
+
+bool UiPass::laidOutFits(float fontSize, glm::vec2 size) const {
+  constexpr float slack = 0.5f;  // rounding in the font's measures, not a visible overflow
+  return widest_ <= size.x + slack &&
+         font_.lineHeight(fontSize) * static_cast<float>(lines_.size()) <= size.y + slack;
+}
+
+float UiPass::fitSize(std::string_view text, float fontSize, glm::vec2 size, bool& breakWords) {
+  breakWords = false;
+  layout(text, fontSize, size.x, false);
+  if (laidOutFits(fontSize, size) && lines_.size() == 1) return fontSize;
+  // A label that nearly fits on one line reads better a little smaller than broken in two.
+  layout(text, fontSize, 0.0f, false);
+  if (lines_.size() == 1 && widest_ > 0.0f) {
+    const float oneLine = std::min(fontSize, fontSize * size.x / widest_);
+    if (oneLine >= fontSize * 0.8f) {
+      layout(text, oneLine, size.x + 0.5f, false);
+      if (lines_.size() == 1 && laidOutFits(oneLine, size)) return oneLine;
+    }
+  }
+  layout(text, fontSize, size.x, false);
+  if (laidOutFits(fontSize, size)) return fontSize;
+  // The largest size that fits, to a hundredth of the range: a few layouts of one text.
+  float lo = std::min(fontSize, smallestFontSize), hi = fontSize;
+  for (int i = 0; i < 7; ++i) {
+    const float mid = (lo + hi) * 0.5f;
+    layout(text, mid, size.x, false);
+    if (laidOutFits(mid, size))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  layout(text, lo, size.x, false);
+  if (!laidOutFits(lo, size)) {
+    breakWords = true;
+    layout(text, lo, size.x, true);
+  }
+  return lo;
 }
 
 void UiPass::drawText(const UiPlacement& placement, const UiRect& rect, std::string_view text, float fontSize,
-                      TextAnchor alignment, glm::vec4 color, const Clip& clip) {
+                      TextAnchor alignment, glm::vec4 color, const Clip& clip, bool fit, DrawnText& record) {
+  const glm::mat3 toPixels = Scale2(pixelScale_) * placement.toScreen;
+  {
+    UiPlacement drawnRect = placement;
+    drawnRect.toScreen = toPixels;
+    drawnRect.local = rect;
+    record.rect = ScreenBounds(drawnRect);
+  }
   if (fontSize <= 0.0f || color.a <= 0.0f) return;
-  layout(text, fontSize, rect.size.x);
+  bool breakWords = false;
+  if (fit)
+    fontSize = fitSize(text, fontSize, rect.size, breakWords);
+  else
+    layout(text, fontSize, rect.size.x, false);
+  record.fontSize = fontSize;
   const auto anchor = static_cast<int>(alignment);
   const int column = anchor % 3, row = anchor / 3;  // left/centre/right; upper/middle/lower
   const float lineHeight = font_.lineHeight(fontSize);
@@ -251,9 +351,16 @@ void UiPass::drawText(const UiPlacement& placement, const UiRect& rect, std::str
   float top = rect.max().y;
   if (row == 1) top = rect.center().y + total * 0.5f;
   if (row == 2) top = rect.min.y + total;
-  const glm::mat3 toPixels = Scale2(pixelScale_) * placement.toScreen;
   use(font_.texture().id(), clip);
   const glm::vec2 white = font_.whiteUv();
+  glm::vec2 lo(INFINITY), hi(-INFINITY);
+  const auto cover = [&](glm::vec2 a, glm::vec2 b) {
+    for (const glm::vec2 corner : {a, b, glm::vec2(a.x, b.y), glm::vec2(b.x, a.y)}) {
+      const glm::vec2 p(toPixels * glm::vec3(corner, 1.0f));
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+  };
   for (std::size_t l = 0; l < lines_.size(); ++l) {
     const Line& line = lines_[l];
     float x = rect.min.x;
@@ -271,12 +378,16 @@ void UiPass::drawText(const UiPlacement& placement, const UiRect& rect, std::str
         quad(toPixels, {min.x, max.y - t}, max, white, white, color);
         quad(toPixels, min, {min.x + t, max.y}, white, white, color);
         quad(toPixels, {max.x - t, min.y}, max, white, white, color);
+        ++record.missing;
+        cover(min, max);
       } else if (g.max.x > g.min.x) {
         quad(toPixels, min, max, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, color);
+        cover(min, max);
       }
       x += g.advance;
     }
   }
+  if (lo.x <= hi.x) record.drawn = {lo, hi - lo};
 }
 
 }  // namespace cm

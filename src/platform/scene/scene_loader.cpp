@@ -161,13 +161,21 @@ void Load(SceneData& data, const std::string& text, const std::string& file, con
 std::vector<ObjectSource> Place(SceneData& data, const Json& entry, const std::string& file,
                                 const SceneLimits& limits, int depth, std::vector<std::string>& stack) {
   for (const auto& [key, value] : entry.items())
-    if (key != "include" && key != "overrides")
+    if (key != "include" && key != "overrides" && key != "name")
       throw SceneFileError(file + ": include entry: unknown key \"" + key + "\"");
   if (!entry["include"].is_string())
     throw SceneFileError(file + ": include entry: \"include\" must name a file");
   const std::string path = IncludePath(file, entry["include"], stack);
   std::vector<ObjectSource> placed;
   LoadIncluded(data, path, limits, depth + 1, stack, placed);
+  if (auto name = entry.find("name"); name != entry.end()) {
+    if (!name->is_string() || name->get_ref<const std::string&>().empty())
+      throw SceneFileError(file + ": include entry: \"name\" must be a name");
+    if (placed.size() != 1)
+      throw SceneFileError(file + ": include entry: \"name\" renames the one object of a file, and " + path +
+                           " places " + std::to_string(placed.size()));
+    placed.front().name = name->get<std::string>();
+  }
   auto it = entry.find("overrides");
   if (it == entry.end()) return placed;
   if (!it->is_array()) throw SceneFileError(file + ": include entry: \"overrides\" must be a list");
@@ -197,7 +205,9 @@ std::vector<ObjectSource> Place(SceneData& data, const Json& entry, const std::s
     ObjectSource* target = nullptr;
     for (auto& source : placed) {
       const Json& e = *source.entry;
-      if (!e.is_object() || !e.contains("name") || e["name"] != rootName) continue;
+      if (!source.name.empty() ? source.name != rootName
+                               : !e.is_object() || !e.contains("name") || e["name"] != rootName)
+        continue;
       if (target) throw SceneFileError(at + "more than one object \"" + rootName + "\" in " + path);
       target = &source;
     }
@@ -264,7 +274,7 @@ SceneObject* SceneBuilder::place(const ObjectSource& source, SceneObject* parent
   // Overrides come from the file that placed this one, so their paths start where that file sits.
   SceneObject* const includer = base_;
   base_ = parent;
-  SceneObject* object = create(source.file, *source.entry, parent, depth, source.placed);
+  SceneObject* object = create(source.file, *source.entry, parent, depth, source.placed, source.name);
   base_ = includer;
   for (const auto& override : source.overrides) applyOverride(override, object);
   return object;
@@ -319,9 +329,10 @@ std::unique_ptr<Component> SceneBuilder::makeComponent(const Json& c, SceneObjec
 }
 
 SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, SceneObject* parent, int depth,
-                                  const Placements* placed) {
+                                  const Placements* placed, const std::string& rename) {
   const std::string where = file + ": object \"" + (parent ? parent->path() + "/" : std::string()) +
-                            (entry.is_object() && entry.contains("name") && entry["name"].is_string()
+                            (!rename.empty() ? rename
+                             : entry.is_object() && entry.contains("name") && entry["name"].is_string()
                                  ? entry["name"].get<std::string>()
                                  : std::string("?")) +
                             "\"";
@@ -332,7 +343,8 @@ SceneObject* SceneBuilder::create(const std::string& file, const Json& entry, Sc
   if (!entry.contains("name") || !entry["name"].is_string())
     throw SceneFileError(where + ": needs a string \"name\"");
 
-  auto owned = std::make_unique<SceneObject>(engine_, entry["name"].get<std::string>());
+  auto owned =
+      std::make_unique<SceneObject>(engine_, rename.empty() ? entry["name"].get<std::string>() : rename);
   SceneObject* object = owned.get();
   staged_.push_back(std::move(owned));
   if (parent) {

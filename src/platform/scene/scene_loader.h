@@ -55,11 +55,13 @@ struct ObjectSource {
   const Json* entry;
   const Placements* placed;
   std::vector<SceneOverride> overrides;  // on this object or below it; the outermost include's last
+  std::string name;                      // the include entry's "name" for it, else empty: its own
 };
 
 // A scene file with its includes resolved: objects in order (includes first) and templates by id.
 // An entry {"include": "file.json", "overrides": [...]} in "objects" or "children" places that file's
-// objects there.
+// objects there; with "name", the file's one object is placed under that name (a part placed many
+// times), and override paths start at that name.
 struct SceneData {
   std::string file;
   std::vector<std::shared_ptr<const Json>> documents;  // keeps entries alive
@@ -116,7 +118,7 @@ class SceneBuilder final : public LoadContext {
   };
   SceneObject* place(const ObjectSource& source, SceneObject* parent, int depth);
   SceneObject* create(const std::string& file, const Json& entry, SceneObject* parent, int depth,
-                      const Placements* placed);
+                      const Placements* placed, const std::string& rename = {});
   std::unique_ptr<Component> makeComponent(const Json& entry, SceneObject* object, const std::string& where);
   void applyOverride(const SceneOverride& override, SceneObject* root);
   void applyFields(const Pending& pending);

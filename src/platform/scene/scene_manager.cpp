@@ -78,20 +78,25 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(std::string_view name) {
   return loadSceneAsync(index);
 }
 
-std::optional<int> SceneManager::advance() {
+std::optional<int> SceneManager::advance(double realSeconds) {
   if (immediate_) {
     int index = *immediate_;
     immediate_.reset();
     return index;
   }
   if (background_.empty()) return std::nullopt;
-  // Loads run one after another, each for at least backgroundLoadFrames frames.
+  // Loads run one after another, each for at least backgroundLoadFrames frames and minimumLoadSeconds;
+  // the progress is the smaller share of the two.
   auto& load = background_.front();
   load->framesDone_ += 1;
-  int needed = std::max(1, backgroundLoadFrames);
-  load->progress_ =
-      0.9f * static_cast<float>(std::min(load->framesDone_, needed)) / static_cast<float>(needed);
-  if (load->framesDone_ < needed) return std::nullopt;
+  load->secondsDone_ += std::max(0.0, realSeconds);
+  const int needed = std::max(1, backgroundLoadFrames);
+  double share = static_cast<double>(std::min(load->framesDone_, needed)) / static_cast<double>(needed);
+  // A hair of slack: thirty sixtieths of a second add up to a little under half a second.
+  if (minimumLoadSeconds > 0.0)
+    share = std::min(share, std::min(1.0, (load->secondsDone_ + 1e-9) / minimumLoadSeconds));
+  load->progress_ = 0.9f * static_cast<float>(share);
+  if (share < 1.0) return std::nullopt;
   finishing_ = load;
   background_.pop_front();
   return finishing_->buildIndex_;

@@ -27,6 +27,7 @@ class SceneLoad {
   friend class SceneManager;
   int buildIndex_ = -1;
   int framesDone_ = 0;
+  double secondsDone_ = 0.0;
   float progress_ = 0.0f;
   bool done_ = false;
 };
@@ -36,6 +37,10 @@ class SceneManager {
   // Frames a background load takes at the least, so loading bars have something to show; the scene
   // is built in the last of them, so each one more is an empty frame before the switch.
   int backgroundLoadFrames = 4;
+  // Real seconds it takes at the least as well: a front end playing in real time sets it, so a player
+  // sees the bar fill instead of a frame or two of it; runs with a fixed frame time keep it 0, so they
+  // switch in the same frame whatever the machine. [Units: real seconds] [Limit: >= 0]
+  double minimumLoadSeconds = 0.0;
 
   // Reads scenes/build.json: {"scenes": [{"name": ..., "file": ...}, ...]}, files relative to it.
   void loadBuildList(const std::string& buildFile);
@@ -54,8 +59,9 @@ class SceneManager {
   [[nodiscard]] const std::string& activeName() const { return activeName_; }
   [[nodiscard]] int activeIndex() const { return activeIndex_; }
 
-  // Engine side: called once per frame at its end; returns the build index to switch to now, if any.
-  std::optional<int> advance();
+  // Engine side: called once per frame at its end, with the frame's real seconds; returns the build
+  // index to switch to now, if any.
+  std::optional<int> advance(double realSeconds = 0.0);
   // Engine side: the switch to that index has been made.
   void switched(int buildIndex);
 

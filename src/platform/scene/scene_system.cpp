@@ -124,7 +124,7 @@ std::vector<SceneObject*> SceneSystem::loadAdditiveText(const std::string& text,
 }
 
 void SceneSystem::applyPendingSwitch() {
-  if (auto next = advance()) switchScene(*next);
+  if (auto next = advance(engine_.time().unscaledDeltaTime)) switchScene(*next);
 }
 
 SceneObject* SceneSystem::instantiate(const TemplateData& data, SceneObject* parent,

@@ -31,7 +31,10 @@
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_switch.h"
+#include "platform/ui/free_pointer.h"
 #include "platform/ui/hold_button.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/state_visibility.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_tweens.h"
 
@@ -66,6 +69,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.add<OnScreenButton>("OnScreenButton");
   registry.add<OnScreenStick>("OnScreenStick");
   registry.add<HoldButton>("HoldButton");
+  registry.add<FreePointer>("FreePointer");
+  registry.add<StateVisibility>("StateVisibility");
+  registry.add<LayoutGroup>("LayoutGroup");
   registry.add<ThirdPersonController>("ThirdPersonController");
   registry.add<Ragdoll>("Ragdoll");
   registry.add<StrideFoot>("StrideFoot");

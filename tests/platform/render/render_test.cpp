@@ -19,26 +19,10 @@
 #include "platform/ui/ui_widgets.h"
 #include "support/alloc_counter.h"
 #include "support/harness.h"
+#include "support/shared_gl.h"
 
 namespace cm {
 namespace {
-
-// One context and renderer for the whole program: making them costs a driver start-up each.
-struct Gl {
-  std::unique_ptr<OffscreenContext> context;
-  std::unique_ptr<Renderer> renderer;
-  std::string why;
-};
-
-Gl& SharedGl() {
-  static Gl gl = [] {
-    Gl made;
-    made.context = OffscreenContext::Create(&made.why);
-    if (made.context) made.renderer = std::make_unique<Renderer>();
-    return made;
-  }();
-  return gl;
-}
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -230,6 +214,55 @@ TEST_F(RenderTest, TextAlignmentMovesTheGlyphsInsideTheRectangle) {
     EXPECT_EQ(CountIf(picture, {10, 10}, {150, 60}, IsWhite) > 0, c.top);
     EXPECT_EQ(CountIf(picture, {10, 60}, {150, 110}, IsWhite) > 0, c.bottom);
   }
+}
+
+// What the renderer reports of a text is where its glyph quads went, so a layout check reads the drawing.
+TEST_F(RenderTest, TextsShrinkAndWrapIntoTheirRectanglesWithGlyphsFromTheFallbackFont) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int fontSize;
+    bool shrinks;  // drawn smaller than asked
+    int lines;     // at least this many
+  };
+  const Case cases[] = {
+      {"a short word fits as designed", "Play", 20, false, 1},
+      {"a sentence wraps and shrinks", "Take the car across the street and park in the bay", 20, true, 2},
+      {"one long word shrinks", "Supercalifragilistic", 30, true, 1},
+      {"Chinese wraps between characters", "点击签到第天点击补签成功", 20, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld world;
+    world.engine().screenSize = screen;
+    world.loadText(
+        Canvas(R"({"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [120, 50]},
+        {"type": "Text", "text": ")" +
+               std::string(c.text) + R"(", "fontSize": )" + std::to_string(c.fontSize) + R"(}]})"));
+    renderer_->renderPicture(world.engine(), screen);
+    ASSERT_EQ(renderer_->lastTexts().size(), 1u);
+    const DrawnText& t = renderer_->lastTexts().front();
+    EXPECT_EQ(t.missing, 0) << "every glyph has a picture";
+    ASSERT_GT(t.drawn.size.x, 0.0f);
+    // The rectangle: x 20..140, y 35..85 from the bottom; a pixel of slack for bearings.
+    EXPECT_GE(t.drawn.min.x, t.rect.min.x - 1.0f);
+    EXPECT_GE(t.drawn.min.y, t.rect.min.y - 1.0f);
+    EXPECT_LE(t.drawn.max().x, t.rect.max().x + 1.0f);
+    EXPECT_LE(t.drawn.max().y, t.rect.max().y + 1.0f);
+    EXPECT_EQ(t.fontSize < static_cast<float>(c.fontSize), c.shrinks) << t.fontSize;
+    EXPECT_GE(t.drawn.size.y, static_cast<float>(c.lines) * t.fontSize * 0.9f) << "lines drawn";
+  }
+}
+
+TEST_F(RenderTest, ACharacterNoFontHasIsCountedAndDrawnAsABox) {
+  world_.loadText(
+      Canvas(R"({"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [120, 40]},
+      {"type": "Text", "text": "a\u0fd0b", "fontSize": 20}]})"));
+  EXPECT_FALSE(renderer_->fontCovers(U'\u0fd0'));  // a Tibetan mark: in neither font
+  EXPECT_TRUE(renderer_->fontCovers(U'签'));
+  renderer_->renderPicture(world_.engine(), screen);
+  ASSERT_EQ(renderer_->lastTexts().size(), 1u);
+  EXPECT_EQ(renderer_->lastTexts().front().missing, 1);
 }
 
 TEST_F(RenderTest, GuiLabelsDrawFromTheTopLeftOfTheScreen) {

@@ -372,6 +372,30 @@ TEST_F(SceneIncludeTest, AddedComponentJoinsOnePlacementAfterItsOwnAndReadsRefer
   EXPECT_EQ(other->findChild("Q")->getComponent<Other>(), nullptr);
 }
 
+TEST_F(SceneIncludeTest, APartPlacedUnderNamesOfItsOwnTakesOverridesByThatName) {
+  write("tile.json", R"({"objects":[{"name":"Tile","components":[{"type":"Holder","count":1}],
+    "children":[{"name":"Label","components":[{"type":"Holder","count":2}]}]}]})");
+  write("main.json", R"({"objects":[{"name":"Row","children":[
+    {"include":"tile.json","name":"First"},
+    {"include":"tile.json","name":"Second","overrides":[
+      {"path":"Second","component":"Holder","field":"count","value":5},
+      {"path":"Second/Label","component":"Holder","field":"target","value":"Row/First/Label"}]}]}]})");
+  auto roots = SceneSystem::Of(engine).loadAdditive(path("main.json"));
+  ASSERT_EQ(roots.size(), 1u);
+  SceneObject* first = roots[0]->findChild("First");
+  SceneObject* second = roots[0]->findChild("Second");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->getComponent<Holder>()->count, 1);
+  EXPECT_EQ(second->getComponent<Holder>()->count, 5);
+  EXPECT_EQ(second->findChild("Label")->getComponent<Holder>()->target.get(), first->findChild("Label"));
+  EXPECT_EQ(roots[0]->findChild("Tile"), nullptr) << "the part's own name is gone";
+
+  // Paths start at the new name, not the part's own.
+  write("main.json", R"({"objects":[{"include":"tile.json","name":"First","overrides":[
+      {"path":"Tile","component":"Holder","field":"count","value":5}]}]})");
+  EXPECT_THROW(SceneSystem::Of(engine).loadAdditive(path("main.json")), SceneFileError);
+}
+
 TEST_F(SceneIncludeTest, BadIncludesAndOverridesNameFileObjectAndFieldAndLoadNothing) {
   write("part.json", part);
   write("twice.json", R"({"objects":[{"name":"T"},{"name":"T"}]})");
@@ -416,7 +440,9 @@ TEST_F(SceneIncludeTest, BadIncludesAndOverridesNameFileObjectAndFieldAndLoadNot
       {R"("overrides":[{"path":"P","add":[]}]})",
        "main.json: override \"P\": \"add\" takes a component and nothing else beside the path"},
       {R"("overrides":{}})", "main.json: include entry: \"overrides\" must be a list"},
-      {R"("name":"P"})", "main.json: include entry: unknown key \"name\""},
+      {R"("nam":"P"})", "main.json: include entry: unknown key \"nam\""},
+      {R"("name":"P"})", "main.json: include entry: \"name\" renames the one object of a file, and "},
+      {R"("name":3})", "main.json: include entry: \"name\" must be a name"},
   };
   auto check = [&](const std::string& text, const std::string& expected) {
     write("main.json", text);

@@ -1,10 +1,11 @@
-// The build list: read under bounds, refused whole with a reason that names the file.
+// The build list: read under bounds, refused whole with a reason that names the file; background loads.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/scene_manager.h"
@@ -70,6 +71,42 @@ TEST_F(BuildListTest, OverDeepOversizedAndMissingListsAreRefusedKeepingTheOldLis
     }
     EXPECT_EQ(scenes.sceneCount(), 1) << c.what;
     EXPECT_EQ(scenes.indexOf("Kept"), 0) << c.what;
+  }
+}
+
+// Frames alone for fixed-step runs; in real time the bar also takes its seconds, filling as they pass.
+TEST(BackgroundLoad, TakesItsFramesAndItsRealSecondsWithTheProgressOfTheSlowerOfThem) {
+  struct Case {
+    const char* what;
+    double minimumSeconds, frameSeconds;
+    int switchesAfter;  // frames
+  } cases[] = {
+      {"fixed frames: four of them", 0.0, 1.0 / 60.0, 4},
+      {"real time at 60 fps: half a second", 0.5, 1.0 / 60.0, 30},
+      {"real time on a slow machine: the frames still count", 0.5, 0.25, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneManager scenes;
+    scenes.setBuildList({{"A", "a.json"}, {"B", "b.json"}});
+    scenes.minimumLoadSeconds = c.minimumSeconds;
+    auto load = scenes.loadSceneAsync(1);
+    ASSERT_TRUE(load);
+    float last = 0.0f;
+    int frames = 0;
+    std::optional<int> next;
+    while (!next && frames < 1000) {
+      next = scenes.advance(c.frameSeconds);
+      ++frames;
+      EXPECT_GE(load->progress(), last) << "never backwards";
+      EXPECT_LE(load->progress(), 0.9f);
+      last = load->progress();
+    }
+    EXPECT_EQ(frames, c.switchesAfter);
+    EXPECT_EQ(next, 1);
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    scenes.switched(1);
+    EXPECT_TRUE(load->isDone());
   }
 }
 
